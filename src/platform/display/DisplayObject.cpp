@@ -1,0 +1,286 @@
+#include "platform/display/DisplayObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/Renderer.h"
+#include "platform/display/Stage.h"
+
+namespace korvel {
+
+DisplayObject::~DisplayObject() = default;
+
+Stage* DisplayObject::stage() const {
+    const DisplayObject* o = this;
+    while (o->parent_) o = o->parent_;
+    return const_cast<Stage*>(dynamic_cast<const Stage*>(o));
+}
+
+EventDispatcher* DisplayObject::eventParent() const { return parent_; }
+
+Matrix DisplayObject::concatenatedMatrix() const {
+    Matrix m = localMatrix();
+    for (const DisplayObject* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
+    return m;
+}
+
+Rect DisplayObject::boundsThrough(const Matrix& m) const {
+    // Containers are measured child by child so rotation does not inflate them twice.
+    if (auto* c = dynamic_cast<const DisplayObjectContainer*>(this)) {
+        BoundsBuilder bb;
+        std::function<void(const DisplayObject&, const Matrix&)> visit = [&](const DisplayObject& o,
+                                                                             const Matrix& mm) {
+            if (auto* cc = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+                if (const Graphics* g = cc->ownGraphics(); g && !g->empty()) {
+                    Rect r = mm.transformRect(g->bounds());
+                    bb.add(r.x, r.y);
+                    bb.add(r.right(), r.bottom());
+                }
+                for (auto& ch : cc->children()) visit(*ch, mm * ch->localMatrix());
+            } else {
+                Rect lr = o.contentBounds();
+                if (lr.width <= 0 && lr.height <= 0) return;
+                Rect r = mm.transformRect(lr);
+                bb.add(r.x, r.y);
+                bb.add(r.right(), r.bottom());
+            }
+        };
+        visit(*c, m);
+        if (bb.empty()) {
+            Point p = m.apply(0, 0);
+            return Rect{p.x, p.y, 0, 0};
+        }
+        return bb.rect();
+    }
+    return m.transformRect(contentBounds());
+}
+
+Rect DisplayObject::getBounds(const DisplayObject* space) const {
+    Matrix toStage = concatenatedMatrix();
+    return boundsThrough(space ? space->concatenatedMatrix().inverted() * toStage : toStage);
+}
+
+double DisplayObject::width() const { return boundsThrough(localMatrix()).width; }
+double DisplayObject::height() const { return boundsThrough(localMatrix()).height; }
+
+void DisplayObject::setWidth(double w) {
+    double cur = width();
+    if (cur <= 0 || std::isnan(w)) return;
+    scaleX *= w / cur;
+}
+
+void DisplayObject::setHeight(double h) {
+    double cur = height();
+    if (cur <= 0 || std::isnan(h)) return;
+    scaleY *= h / cur;
+}
+
+Point DisplayObject::localToGlobal(Point p) const { return concatenatedMatrix().apply(p); }
+Point DisplayObject::globalToLocal(Point p) const { return concatenatedMatrix().inverted().apply(p); }
+
+bool DisplayObject::hitTestPoint(double sx, double sy, bool shapeFlag) const {
+    if (!shapeFlag) return getBounds(nullptr).contains(sx, sy);
+    Point l = globalToLocal(Point{sx, sy});
+    return hitLocal(l.x, l.y);
+}
+
+bool DisplayObject::hitTestObject(const DisplayObject& other) const {
+    Rect a = getBounds(nullptr), b = other.getBounds(nullptr);
+    return a.x <= b.right() && b.x <= a.right() && a.y <= b.bottom() && b.y <= a.bottom();
+}
+
+void drawMesh(RenderContext& ctx, const Graphics& g, const Matrix& world, double alpha) {
+    const auto& mesh = g.mesh();
+    const auto& idx = g.meshIndices();
+    if (mesh.empty() || idx.empty()) return;
+    auto& out = ctx.scratch;
+    out.resize(mesh.size());
+    for (std::size_t i = 0; i < mesh.size(); ++i) {
+        const Vertex& v = mesh[i];
+        Point p = world.apply(v.x, v.y);
+        if (v.u != 0 || v.v != 0) {
+            // Fringe vertex: push half a stage pixel along the transformed edge normal.
+            double nx = world.a * v.u + world.c * v.v, ny = world.b * v.u + world.d * v.v;
+            double l = std::hypot(nx, ny);
+            if (l > 1e-9) {
+                p.x += 0.5 * nx / l;
+                p.y += 0.5 * ny / l;
+            }
+        }
+        out[i] = Vertex{static_cast<float>(p.x), static_cast<float>(p.y), v.r, v.g, v.b,
+                        static_cast<std::uint8_t>(v.a * alpha), 0, 0};
+    }
+    ctx.renderer.drawTriangles(out.data(), static_cast<int>(out.size()), idx.data(),
+                               static_cast<int>(idx.size()), nullptr);
+}
+
+void drawImage(RenderContext& ctx, const Image& img, const Rect& r, const Matrix& world, double alpha) {
+    std::uint8_t a = static_cast<std::uint8_t>(std::clamp(alpha, 0.0, 1.0) * 255);
+    Point p0 = world.apply(r.x, r.y), p1 = world.apply(r.right(), r.y), p2 = world.apply(r.right(), r.bottom()),
+          p3 = world.apply(r.x, r.bottom());
+    Vertex v[4] = {{(float)p0.x, (float)p0.y, 255, 255, 255, a, 0, 0},
+                   {(float)p1.x, (float)p1.y, 255, 255, 255, a, 1, 0},
+                   {(float)p2.x, (float)p2.y, 255, 255, 255, a, 1, 1},
+                   {(float)p3.x, (float)p3.y, 255, 255, 255, a, 0, 1}};
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    ctx.renderer.drawTriangles(v, 4, idx, 6, &img);
+}
+
+void Shape::render(RenderContext& ctx, const Matrix& world, double a) { drawMesh(ctx, graphics, world, a); }
+
+Rect Bitmap::contentBounds() const {
+    return image ? Rect{0, 0, static_cast<double>(image->width), static_cast<double>(image->height)} : Rect{};
+}
+
+void Bitmap::render(RenderContext& ctx, const Matrix& world, double a) {
+    if (image && image->width > 0) drawImage(ctx, *image, contentBounds(), world, a);
+}
+
+DisplayObjectContainer::~DisplayObjectContainer() {
+    for (auto& c : children_) c->parent_ = nullptr;
+}
+
+void notifyStageChange(DisplayObject& root, bool added) {
+    // Collect first: hearers may change the tree while notices run.
+    std::vector<DisplayObjectPtr> order;
+    walkTree(root, [&](DisplayObject& o) {
+        order.push_back(o.shared_from_this());
+        return true;
+    });
+    for (auto& o : order) {
+        Event e(added ? Event::ADDED_TO_STAGE : Event::REMOVED_FROM_STAGE);
+        o->dispatchEvent(e);
+    }
+}
+
+void walkTree(DisplayObject& root, const std::function<bool(DisplayObject&)>& visit) {
+    if (!visit(root)) return;
+    if (auto* c = dynamic_cast<DisplayObjectContainer*>(&root)) {
+        auto kids = c->children();  // copy: the visitor may change the tree
+        for (auto& k : kids) walkTree(*k, visit);
+    }
+}
+
+void DisplayObjectContainer::attach(const DisplayObjectPtr& child, int index) {
+    bool wasOnStage = child->onStage();
+    if (child->parent_) {
+        auto* old = child->parent_;
+        auto& v = old->children_;
+        v.erase(std::remove(v.begin(), v.end(), child), v.end());
+        child->parent_ = nullptr;
+        if (wasOnStage && !onStage()) notifyStageChange(*child, false);
+    }
+    index = std::clamp(index, 0, numChildren());
+    children_.insert(children_.begin() + index, child);
+    child->parent_ = this;
+    Event added(Event::ADDED, true);
+    child->dispatchEvent(added);
+    if (onStage() && !wasOnStage) notifyStageChange(*child, true);
+}
+
+DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {
+    if (!child || child.get() == this) return child;
+    int idx = numChildren();
+    if (child->parent_ == this) --idx;
+    attach(child, idx);
+    return child;
+}
+
+DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int index) {
+    if (!child || child.get() == this) return child;
+    attach(child, index);
+    return child;
+}
+
+DisplayObjectPtr DisplayObjectContainer::removeChild(DisplayObject* child) {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return removeChildAt(static_cast<int>(i));
+    return nullptr;
+}
+
+DisplayObjectPtr DisplayObjectContainer::removeChild(const DisplayObjectPtr& child) {
+    return removeChild(child.get());
+}
+
+DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
+    if (index < 0 || index >= numChildren()) return nullptr;
+    DisplayObjectPtr c = children_[index];
+    bool wasOnStage = c->onStage();
+    Event removed(Event::REMOVED, true);
+    c->dispatchEvent(removed);
+    // A hearer may have moved it already.
+    auto it = std::find(children_.begin(), children_.end(), c);
+    if (it == children_.end()) return c;
+    if (wasOnStage) notifyStageChange(*c, false);
+    it = std::find(children_.begin(), children_.end(), c);
+    if (it != children_.end()) {
+        children_.erase(it);
+        c->parent_ = nullptr;
+    }
+    return c;
+}
+
+void DisplayObjectContainer::removeChildren() {
+    while (!children_.empty()) removeChildAt(0);
+}
+
+DisplayObjectPtr DisplayObjectContainer::getChildAt(int index) const {
+    if (index < 0 || index >= numChildren()) return nullptr;
+    return children_[index];
+}
+
+DisplayObjectPtr DisplayObjectContainer::getChildByName(const std::string& n) const {
+    for (auto& c : children_)
+        if (c->name == n) return c;
+    return nullptr;
+}
+
+int DisplayObjectContainer::getChildIndex(const DisplayObject* child) const {
+    for (std::size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return static_cast<int>(i);
+    return -1;
+}
+
+void DisplayObjectContainer::setChildIndex(const DisplayObjectPtr& child, int index) {
+    int cur = getChildIndex(child.get());
+    if (cur < 0) return;
+    children_.erase(children_.begin() + cur);
+    index = std::clamp(index, 0, numChildren());
+    children_.insert(children_.begin() + index, child);
+}
+
+bool DisplayObjectContainer::contains(const DisplayObject* obj) const {
+    for (const DisplayObject* o = obj; o; o = o->parent())
+        if (o == this) return true;
+    return false;
+}
+
+Rect DisplayObjectContainer::contentBounds() const { return boundsThrough(Matrix{}); }
+
+void DisplayObjectContainer::render(RenderContext& ctx, const Matrix& world, double a) {
+    if (const Graphics* g = ownGraphics(); g && !g->empty()) drawMesh(ctx, *g, world, a);
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        DisplayObject* c = children_[i].get();
+        if (!c->visible || c->alpha <= 0) continue;
+        if (c->mask) {
+            Rect r = c->mask->getBounds(nullptr);
+            ctx.renderer.setClip(r);
+            c->render(ctx, world * c->localMatrix(), a * c->alpha);
+            ctx.renderer.clearClip();
+        } else {
+            c->render(ctx, world * c->localMatrix(), a * c->alpha);
+        }
+    }
+}
+
+bool DisplayObjectContainer::hitLocal(double lx, double ly) const {
+    if (const Graphics* g = ownGraphics(); g && g->hitTest(lx, ly)) return true;
+    for (auto& c : children_) {
+        if (!c->visible) continue;
+        Point p = c->localMatrix().inverted().apply(lx, ly);
+        if (c->hitLocal(p.x, p.y)) return true;
+    }
+    return false;
+}
+
+}  // namespace korvel

@@ -1,0 +1,443 @@
+#include "platform/display/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvel {
+
+namespace {
+
+int segmentsFor(double radius) {
+    return std::clamp(static_cast<int>(std::ceil(2 * M_PI * std::abs(radius) / 3.0)), 20, 128);
+}
+
+double signedArea(const std::vector<Point>& p) {
+    double a = 0;
+    for (std::size_t i = 0, n = p.size(); i < n; ++i) {
+        const Point& u = p[i];
+        const Point& v = p[(i + 1) % n];
+        a += u.x * v.y - v.x * u.y;
+    }
+    return a / 2;
+}
+
+bool isConvex(const std::vector<Point>& p) {
+    std::size_t n = p.size();
+    if (n < 4) return true;
+    int sign = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point& a = p[i];
+        const Point& b = p[(i + 1) % n];
+        const Point& c = p[(i + 2) % n];
+        double cr = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (std::abs(cr) < 1e-9) continue;
+        int s = cr > 0 ? 1 : -1;
+        if (sign == 0) sign = s;
+        else if (s != sign) return false;
+    }
+    return true;
+}
+
+bool pointInTriangle(const Point& p, const Point& a, const Point& b, const Point& c) {
+    double d1 = (p.x - b.x) * (a.y - b.y) - (a.x - b.x) * (p.y - b.y);
+    double d2 = (p.x - c.x) * (b.y - c.y) - (b.x - c.x) * (p.y - c.y);
+    double d3 = (p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y);
+    bool neg = (d1 < 0) || (d2 < 0) || (d3 < 0);
+    bool pos = (d1 > 0) || (d2 > 0) || (d3 > 0);
+    return !(neg && pos);
+}
+
+// Ear clipping of a simple polygon given counter-clockwise (positive area).
+void earClip(const std::vector<Point>& p, int base, std::vector<int>& out) {
+    std::vector<int> idx(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) idx[i] = static_cast<int>(i);
+    std::size_t guard = 0;
+    while (idx.size() > 3 && guard++ < p.size() * p.size()) {
+        bool clipped = false;
+        for (std::size_t i = 0; i < idx.size(); ++i) {
+            int i0 = idx[(i + idx.size() - 1) % idx.size()], i1 = idx[i], i2 = idx[(i + 1) % idx.size()];
+            const Point &a = p[i0], &b = p[i1], &c = p[i2];
+            double cr = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+            if (cr <= 0) continue;  // reflex
+            bool inside = false;
+            for (int j : idx) {
+                if (j == i0 || j == i1 || j == i2) continue;
+                if (pointInTriangle(p[j], a, b, c)) {
+                    inside = true;
+                    break;
+                }
+            }
+            if (inside) continue;
+            out.insert(out.end(), {base + i0, base + i1, base + i2});
+            idx.erase(idx.begin() + static_cast<long>(i));
+            clipped = true;
+            break;
+        }
+        if (!clipped) break;  // not simple; give up on the rest
+    }
+    if (idx.size() == 3) out.insert(out.end(), {base + idx[0], base + idx[1], base + idx[2]});
+}
+
+struct Rgba {
+    std::uint8_t r, g, b, a;
+};
+
+Rgba rgba(std::uint32_t rgb, double alpha) {
+    auto ch = [](double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0) + 0.5); };
+    return Rgba{static_cast<std::uint8_t>((rgb >> 16) & 0xff), static_cast<std::uint8_t>((rgb >> 8) & 0xff),
+                static_cast<std::uint8_t>(rgb & 0xff), ch(alpha * 255)};
+}
+
+Rgba sampleGradient(const Gradient& g, double t) {
+    if (g.stops.empty()) return Rgba{0, 0, 0, 0};
+    t = std::clamp(t, 0.0, 1.0);
+    if (t <= g.stops.front().ratio) return rgba(g.stops.front().rgb, g.stops.front().alpha);
+    for (std::size_t i = 1; i < g.stops.size(); ++i) {
+        const auto& s0 = g.stops[i - 1];
+        const auto& s1 = g.stops[i];
+        if (t <= s1.ratio) {
+            double k = s1.ratio > s0.ratio ? (t - s0.ratio) / (s1.ratio - s0.ratio) : 0;
+            auto lerp = [k](double a, double b) { return a + (b - a) * k; };
+            Rgba a = rgba(s0.rgb, s0.alpha), b = rgba(s1.rgb, s1.alpha);
+            return Rgba{static_cast<std::uint8_t>(lerp(a.r, b.r)), static_cast<std::uint8_t>(lerp(a.g, b.g)),
+                        static_cast<std::uint8_t>(lerp(a.b, b.b)), static_cast<std::uint8_t>(lerp(a.a, b.a))};
+        }
+    }
+    return rgba(g.stops.back().rgb, g.stops.back().alpha);
+}
+
+// Mesh vertices carry the fringe direction in (u, v) so the renderer side can
+// widen edges by half a screen pixel whatever the transform; see DisplayObject.
+void pushVertex(std::vector<Vertex>& m, Point p, Rgba c, double ox = 0, double oy = 0) {
+    m.push_back(Vertex{static_cast<float>(p.x), static_cast<float>(p.y), c.r, c.g, c.b, c.a,
+                       static_cast<float>(ox), static_cast<float>(oy)});
+}
+
+Point normalize(double x, double y) {
+    double l = std::hypot(x, y);
+    return l > 1e-12 ? Point{x / l, y / l} : Point{0, 0};
+}
+
+// Outward vertex normals of a counter-clockwise ring (y down: "counter-clockwise"
+// here is positive signed area in the maths sense).
+std::vector<Point> ringNormals(const std::vector<Point>& p, bool closed) {
+    std::size_t n = p.size();
+    std::vector<Point> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Point acc{0, 0};
+        auto edgeNormal = [&](std::size_t a, std::size_t b) {
+            Point d = normalize(p[b].x - p[a].x, p[b].y - p[a].y);
+            return Point{d.y, -d.x};
+        };
+        if (closed || i > 0) {
+            Point e = edgeNormal((i + n - 1) % n, i);
+            acc.x += e.x;
+            acc.y += e.y;
+        }
+        if (closed || i + 1 < n) {
+            Point e = edgeNormal(i, (i + 1) % n);
+            acc.x += e.x;
+            acc.y += e.y;
+        }
+        out[i] = normalize(acc.x, acc.y);
+    }
+    return out;
+}
+
+// Adds a half-pixel fade ring outside the polygon edge: pairs of vertices, the
+// inner one at the edge with the edge colour, the outer one transparent.
+void addFringe(std::vector<Vertex>& m, std::vector<int>& idx, const std::vector<Point>& ring,
+               const std::vector<Rgba>& colours, bool closed, double side) {
+    std::size_t n = ring.size();
+    if (n < 2) return;
+    auto normals = ringNormals(ring, closed);
+    int base = static_cast<int>(m.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        Point nn{normals[i].x * side, normals[i].y * side};
+        Rgba c = colours[i];
+        pushVertex(m, ring[i], c, -nn.x, -nn.y);
+        Rgba t = c;
+        t.a = 0;
+        pushVertex(m, ring[i], t, nn.x, nn.y);
+    }
+    std::size_t edges = closed ? n : n - 1;
+    for (std::size_t i = 0; i < edges; ++i) {
+        int a = base + static_cast<int>(2 * i), b = base + static_cast<int>(2 * ((i + 1) % n));
+        idx.insert(idx.end(), {a, a + 1, b + 1, a, b + 1, b});
+    }
+}
+
+double distToSegment(Point p, Point a, Point b) {
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool pointInPolygon(const std::vector<Point>& p, double x, double y) {
+    bool in = false;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        if (((p[i].y > y) != (p[j].y > y)) &&
+            (x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x))
+            in = !in;
+    }
+    return in;
+}
+
+}  // namespace
+
+void Graphics::clear() {
+    paths_.clear();
+    fill_ = Fill{};
+    stroke_ = Stroke{};
+    open_ = false;
+    ++revision_;
+    dirty_ = true;
+}
+
+void Graphics::beginFill(std::uint32_t rgb, double alpha) {
+    closeCurrent();
+    fill_ = Fill{true, rgb, alpha, false, {}};
+}
+
+void Graphics::beginGradientFill(const Gradient& g) {
+    closeCurrent();
+    fill_ = Fill{true, 0, 1, true, g};
+    std::sort(fill_.grad.stops.begin(), fill_.grad.stops.end(),
+              [](const GradientStop& a, const GradientStop& b) { return a.ratio < b.ratio; });
+}
+
+void Graphics::endFill() {
+    closeCurrent();
+    fill_ = Fill{};
+}
+
+void Graphics::lineStyle(double thickness, std::uint32_t rgb, double alpha) {
+    stroke_ = Stroke{true, std::max(thickness, 0.5), rgb, alpha};
+}
+
+void Graphics::lineStyleNone() { stroke_ = Stroke{}; }
+
+void Graphics::startPath(double x, double y) {
+    paths_.push_back(Path{{Point{x, y}}, false, fill_, stroke_});
+    open_ = true;
+    ++revision_;
+    dirty_ = true;
+}
+
+void Graphics::closeCurrent() {
+    if (open_ && !paths_.empty()) {
+        Path& p = paths_.back();
+        if (p.fill.on && p.pts.size() > 2) p.closed = true;
+    }
+    open_ = false;
+}
+
+void Graphics::moveTo(double x, double y) {
+    closeCurrent();
+    startPath(x, y);
+}
+
+void Graphics::lineTo(double x, double y) {
+    if (!open_) startPath(0, 0);
+    paths_.back().pts.push_back(Point{x, y});
+    ++revision_;
+    dirty_ = true;
+}
+
+void Graphics::curveTo(double cx, double cy, double x, double y) {
+    if (!open_) startPath(0, 0);
+    Point p0 = paths_.back().pts.back();
+    const int n = 12;
+    for (int i = 1; i <= n; ++i) {
+        double t = static_cast<double>(i) / n, u = 1 - t;
+        paths_.back().pts.push_back(
+            Point{u * u * p0.x + 2 * u * t * cx + t * t * x, u * u * p0.y + 2 * u * t * cy + t * t * y});
+    }
+    ++revision_;
+    dirty_ = true;
+}
+
+void Graphics::drawPolygon(const std::vector<Point>& pts) {
+    closeCurrent();
+    if (pts.size() < 2) return;
+    paths_.push_back(Path{pts, true, fill_, stroke_});
+    ++revision_;
+    dirty_ = true;
+}
+
+void Graphics::drawRect(double x, double y, double w, double h) {
+    drawPolygon({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+}
+
+void Graphics::drawRoundRect(double x, double y, double w, double h, double ew, double eh) {
+    if (eh < 0) eh = ew;
+    double rx = std::clamp(ew / 2, 0.0, std::abs(w) / 2), ry = std::clamp(eh / 2, 0.0, std::abs(h) / 2);
+    if (rx <= 0 || ry <= 0) return drawRect(x, y, w, h);
+    std::vector<Point> pts;
+    int seg = std::max(4, segmentsFor(std::max(rx, ry)) / 4);
+    auto corner = [&](double cx, double cy, double a0) {
+        for (int i = 0; i <= seg; ++i) {
+            double a = a0 + (M_PI / 2) * i / seg;
+            pts.push_back(Point{cx + rx * std::cos(a), cy + ry * std::sin(a)});
+        }
+    };
+    corner(x + w - rx, y + ry, -M_PI / 2);
+    corner(x + w - rx, y + h - ry, 0);
+    corner(x + rx, y + h - ry, M_PI / 2);
+    corner(x + rx, y + ry, M_PI);
+    drawPolygon(pts);
+}
+
+void Graphics::drawEllipse(double x, double y, double w, double h) {
+    double rx = w / 2, ry = h / 2, cx = x + rx, cy = y + ry;
+    int n = segmentsFor(std::max(std::abs(rx), std::abs(ry)));
+    std::vector<Point> pts;
+    pts.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        double a = 2 * M_PI * i / n;
+        pts.push_back(Point{cx + rx * std::cos(a), cy + ry * std::sin(a)});
+    }
+    drawPolygon(pts);
+}
+
+void Graphics::drawCircle(double x, double y, double r) { drawEllipse(x - r, y - r, 2 * r, 2 * r); }
+
+Rect Graphics::bounds() const {
+    build();
+    return bounds_;
+}
+
+bool Graphics::hitTest(double x, double y) const {
+    for (const auto& p : paths_) {
+        if (p.fill.on && p.pts.size() > 2 && pointInPolygon(p.pts, x, y)) return true;
+        if (p.stroke.on) {
+            double half = p.stroke.thickness / 2 + 0.5;
+            std::size_t n = p.pts.size();
+            std::size_t edges = p.closed ? n : (n ? n - 1 : 0);
+            for (std::size_t i = 0; i < edges; ++i)
+                if (distToSegment(Point{x, y}, p.pts[i], p.pts[(i + 1) % n]) <= half) return true;
+        }
+    }
+    return false;
+}
+
+const std::vector<Vertex>& Graphics::mesh() const {
+    build();
+    return mesh_;
+}
+
+const std::vector<int>& Graphics::meshIndices() const {
+    build();
+    return indices_;
+}
+
+void Graphics::build() const {
+    if (!dirty_) return;
+    dirty_ = false;
+    mesh_.clear();
+    indices_.clear();
+    BoundsBuilder bb;
+    for (const auto& path : paths_) {
+        std::vector<Point> pts = path.pts;
+        // Drop repeated points: they break normals and ear clipping.
+        pts.erase(std::unique(pts.begin(), pts.end(),
+                              [](const Point& a, const Point& b) {
+                                  return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9;
+                              }),
+                  pts.end());
+        bool closedRing = path.closed || (path.fill.on && pts.size() > 2);
+        if (closedRing && pts.size() > 2 && std::abs(pts.front().x - pts.back().x) < 1e-9 &&
+            std::abs(pts.front().y - pts.back().y) < 1e-9)
+            pts.pop_back();
+        for (auto& p : pts) bb.add(p.x, p.y);
+        if (path.fill.on && pts.size() > 2) {
+            std::vector<Point> ring = pts;
+            if (signedArea(ring) < 0) std::reverse(ring.begin(), ring.end());
+            Rect r;
+            {
+                BoundsBuilder pb;
+                for (auto& p : ring) pb.add(p.x, p.y);
+                r = pb.rect();
+            }
+            auto colourAt = [&](Point p) -> Rgba {
+                if (!path.fill.gradient) return rgba(path.fill.rgb, path.fill.alpha);
+                const Gradient& g = path.fill.grad;
+                if (g.kind == Gradient::Kind::Radial) {
+                    double rad = std::max(r.width, r.height) / 2;
+                    double t = rad > 0 ? std::hypot(p.x - (r.x + r.width / 2), p.y - (r.y + r.height / 2)) / rad : 0;
+                    return sampleGradient(g, t);
+                }
+                double a = g.angleDeg * M_PI / 180;
+                double dx = std::cos(a), dy = std::sin(a);
+                double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+                double ext = std::abs(dx) * r.width / 2 + std::abs(dy) * r.height / 2;
+                double t = ext > 0 ? ((p.x - cx) * dx + (p.y - cy) * dy) / (2 * ext) + 0.5 : 0;
+                return sampleGradient(g, t);
+            };
+            std::vector<Rgba> colours;
+            for (auto& p : ring) colours.push_back(colourAt(p));
+            int base = static_cast<int>(mesh_.size());
+            if (isConvex(ring)) {
+                Point c{0, 0};
+                for (auto& p : ring) {
+                    c.x += p.x;
+                    c.y += p.y;
+                }
+                c.x /= ring.size();
+                c.y /= ring.size();
+                if (path.fill.gradient && path.fill.grad.kind == Gradient::Kind::Radial) c = {r.x + r.width / 2, r.y + r.height / 2};
+                for (std::size_t i = 0; i < ring.size(); ++i) pushVertex(mesh_, ring[i], colours[i]);
+                int ci = static_cast<int>(mesh_.size());
+                pushVertex(mesh_, c, colourAt(c));
+                for (std::size_t i = 0; i < ring.size(); ++i)
+                    indices_.insert(indices_.end(), {ci, base + static_cast<int>(i),
+                                                     base + static_cast<int>((i + 1) % ring.size())});
+            } else {
+                for (std::size_t i = 0; i < ring.size(); ++i) pushVertex(mesh_, ring[i], colours[i]);
+                earClip(ring, base, indices_);
+            }
+            if (!path.stroke.on) addFringe(mesh_, indices_, ring, colours, true, 1.0);
+        }
+        if (path.stroke.on && pts.size() >= 2) {
+            double half = path.stroke.thickness / 2;
+            bool closed = closedRing && pts.size() > 2;
+            std::vector<Point> line = pts;
+            if (closed && signedArea(line) < 0) std::reverse(line.begin(), line.end());
+            auto normals = ringNormals(line, closed);
+            std::size_t n = line.size();
+            std::vector<Point> outer(n), inner(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                // Miter length, capped so sharp corners do not spike.
+                double scale = half;
+                if (closed || (i > 0 && i + 1 < n)) {
+                    Point d = normalize(line[(i + 1) % n].x - line[i].x, line[(i + 1) % n].y - line[i].y);
+                    Point en{d.y, -d.x};
+                    double cosHalf = en.x * normals[i].x + en.y * normals[i].y;
+                    scale = half / std::max(cosHalf, 0.25);
+                }
+                outer[i] = {line[i].x + normals[i].x * scale, line[i].y + normals[i].y * scale};
+                inner[i] = {line[i].x - normals[i].x * scale, line[i].y - normals[i].y * scale};
+                bb.add(outer[i].x, outer[i].y);
+                bb.add(inner[i].x, inner[i].y);
+            }
+            Rgba c = rgba(path.stroke.rgb, path.stroke.alpha);
+            int base = static_cast<int>(mesh_.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                pushVertex(mesh_, outer[i], c);
+                pushVertex(mesh_, inner[i], c);
+            }
+            std::size_t edges = closed ? n : n - 1;
+            for (std::size_t i = 0; i < edges; ++i) {
+                int a = base + static_cast<int>(2 * i), b = base + static_cast<int>(2 * ((i + 1) % n));
+                indices_.insert(indices_.end(), {a, a + 1, b + 1, a, b + 1, b});
+            }
+            std::vector<Rgba> cs(n, c);
+            addFringe(mesh_, indices_, outer, cs, closed, 1.0);
+            addFringe(mesh_, indices_, inner, cs, closed, -1.0);
+        }
+    }
+    bounds_ = bb.rect();
+}
+
+}  // namespace korvel

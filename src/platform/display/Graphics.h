@@ -1,0 +1,86 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/display/Geometry.h"
+#include "platform/display/Renderer.h"
+
+namespace korvel {
+
+struct GradientStop {
+    double ratio;  // 0..1
+    std::uint32_t rgb;
+    double alpha;
+};
+
+struct Gradient {
+    enum class Kind { Linear, Radial } kind = Kind::Linear;
+    std::vector<GradientStop> stops;
+    double angleDeg = 90;  // linear: direction of increasing ratio (90 = downwards)
+};
+
+// Vector drawing of one object, in its own coordinates. Paths are filled
+// with the fill active when they were drawn and stroked with the line style.
+// The drawing is turned into an anti-aliased triangle mesh once and reused
+// until it changes.
+class Graphics {
+public:
+    void clear();
+    void beginFill(std::uint32_t rgb, double alpha = 1.0);
+    void beginGradientFill(const Gradient& g);
+    void endFill();
+    void lineStyle(double thickness, std::uint32_t rgb = 0, double alpha = 1.0);
+    void lineStyleNone();
+
+    void moveTo(double x, double y);
+    void lineTo(double x, double y);
+    void curveTo(double cx, double cy, double x, double y);
+    void drawRect(double x, double y, double w, double h);
+    void drawRoundRect(double x, double y, double w, double h, double ellipseW, double ellipseH = -1);
+    void drawCircle(double x, double y, double r);
+    void drawEllipse(double x, double y, double w, double h);  // bounding box, as drawRect
+    void drawPolygon(const std::vector<Point>& pts);
+
+    bool empty() const { return paths_.empty(); }
+    Rect bounds() const;                    // in own coordinates, strokes included
+    bool hitTest(double x, double y) const;  // inside any filled path or stroke
+    const std::vector<Vertex>& mesh() const;
+    const std::vector<int>& meshIndices() const;
+    std::uint32_t revision() const { return revision_; }
+
+private:
+    struct Fill {
+        bool on = false;
+        std::uint32_t rgb = 0;
+        double alpha = 1;
+        bool gradient = false;
+        Gradient grad;
+    };
+    struct Stroke {
+        bool on = false;
+        double thickness = 1;
+        std::uint32_t rgb = 0;
+        double alpha = 1;
+    };
+    struct Path {
+        std::vector<Point> pts;
+        bool closed = false;
+        Fill fill;
+        Stroke stroke;
+    };
+    void startPath(double x, double y);
+    void closeCurrent();
+    void build() const;
+
+    std::vector<Path> paths_;
+    Fill fill_;
+    Stroke stroke_;
+    bool open_ = false;  // a moveTo/lineTo path is being drawn
+    std::uint32_t revision_ = 0;
+    mutable bool dirty_ = true;
+    mutable std::vector<Vertex> mesh_;
+    mutable std::vector<int> indices_;
+    mutable Rect bounds_;
+};
+
+}  // namespace korvel

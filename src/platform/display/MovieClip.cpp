@@ -1,0 +1,149 @@
+#include "platform/display/MovieClip.h"
+
+#include <algorithm>
+
+namespace korvel {
+
+MovieClip::MovieClip() = default;
+
+const std::string& MovieClip::className() const {
+    static const std::string none;
+    return timeline_ ? timeline_->className : none;
+}
+
+int MovieClip::totalFrames() const {
+    return timeline_ && !timeline_->frames.empty() ? static_cast<int>(timeline_->frames.size()) : 1;
+}
+
+std::string MovieClip::currentFrameLabel() const {
+    if (!timeline_ || timeline_->frames.empty()) return "";
+    return timeline_->frames[current_ - 1].label;
+}
+
+std::string MovieClip::currentLabel() const {
+    if (!timeline_) return "";
+    for (int f = current_; f >= 1; --f)
+        if (!timeline_->frames[f - 1].label.empty()) return timeline_->frames[f - 1].label;
+    return "";
+}
+
+int MovieClip::frameOfLabel(const std::string& label) const {
+    if (!timeline_) return 0;
+    auto it = timeline_->labels.find(label);
+    return it == timeline_->labels.end() ? 0 : it->second;
+}
+
+void MovieClip::setTimeline(std::shared_ptr<const Timeline> tl) {
+    timeline_ = std::move(tl);
+    for (auto* c : timelineChildren_) removeChild(c);
+    timelineChildren_.clear();
+    current_ = 1;
+    showFrame(1);
+    playing_ = timeline_ && timeline_->autoplay && totalFrames() > 1 && !timeline_->frames[0].stop;
+    if (!built_) {
+        built_ = true;
+        onFirstFrame();
+    }
+}
+
+void MovieClip::showFrame(int frame) {
+    if (!timeline_ || timeline_->frames.empty()) {
+        current_ = 1;
+        return;
+    }
+    frame = std::clamp(frame, 1, totalFrames());
+    const TimelineFrame& f = timeline_->frames[frame - 1];
+    // Keep named timeline children that the new frame places again; drop the rest.
+    std::vector<DisplayObject*> keep;
+    std::vector<DisplayObjectPtr> placed;
+    std::vector<DisplayObject*> old = timelineChildren_;
+    std::vector<bool> used(old.size(), false);
+    for (const TimelineItem& item : f.items) {
+        DisplayObjectPtr obj;
+        if (!item.name.empty()) {
+            for (std::size_t i = 0; i < old.size(); ++i) {
+                if (!used[i] && old[i]->name == item.name && old[i]->parent() == this) {
+                    used[i] = true;
+                    obj = old[i]->shared_from_this();
+                    break;
+                }
+            }
+        }
+        bool fresh = !obj;
+        if (fresh) {
+            obj = item.make ? item.make() : nullptr;
+            if (!obj) continue;
+            obj->name = item.name;
+        }
+        obj->x = item.x;
+        obj->y = item.y;
+        obj->rotation = item.rotation;
+        obj->scaleX = item.scaleX;
+        obj->scaleY = item.scaleY;
+        obj->alpha = item.alpha;
+        if (fresh) obj->visible = item.visible;
+        placed.push_back(obj);
+    }
+    for (std::size_t i = 0; i < old.size(); ++i)
+        if (!used[i] && old[i]->parent() == this) removeChild(old[i]);
+    // Timeline children sit below anything code has added, in frame order.
+    timelineChildren_.clear();
+    int index = 0;
+    for (auto& obj : placed) {
+        if (obj->parent() == this)
+            setChildIndex(obj, index);
+        else
+            addChildAt(obj, index);
+        timelineChildren_.push_back(obj.get());
+        ++index;
+    }
+    current_ = frame;
+    if (f.stop) playing_ = false;
+    auto it = scripts_.find(frame);
+    if (it != scripts_.end()) {
+        auto fns = it->second;
+        for (auto& fn : fns) fn();
+    }
+}
+
+void MovieClip::gotoAndStop(int frame) {
+    playing_ = false;
+    if (frame != current_ || !timeline_) showFrame(frame);
+    playing_ = false;
+}
+
+void MovieClip::gotoAndStop(const std::string& label) {
+    int f = frameOfLabel(label);
+    if (f > 0) gotoAndStop(f);
+}
+
+void MovieClip::gotoAndPlay(int frame) {
+    playing_ = true;
+    showFrame(frame);
+    if (timeline_ && timeline_->frames[current_ - 1].stop) playing_ = false;
+}
+
+void MovieClip::gotoAndPlay(const std::string& label) {
+    int f = frameOfLabel(label);
+    if (f > 0) gotoAndPlay(f);
+}
+
+void MovieClip::nextFrame() {
+    playing_ = false;
+    if (current_ < totalFrames()) showFrame(current_ + 1);
+}
+
+void MovieClip::prevFrame() {
+    playing_ = false;
+    if (current_ > 1) showFrame(current_ - 1);
+}
+
+void MovieClip::addFrameScript(int frame, std::function<void()> fn) { scripts_[frame].push_back(std::move(fn)); }
+
+void MovieClip::advanceTimeline() {
+    if (!playing_ || totalFrames() <= 1) return;
+    int next = current_ >= totalFrames() ? 1 : current_ + 1;
+    showFrame(next);
+}
+
+}  // namespace korvel

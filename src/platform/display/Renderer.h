@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/display/Geometry.h"
+#include "platform/display/Image.h"
+
+namespace korvel {
+
+struct Vertex {
+    float x, y;
+    std::uint8_t r, g, b, a;
+    float u, v;
+};
+
+// What the display tree needs from a drawing backend. Vertices are in stage
+// pixels; colours are straight alpha.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame(std::uint32_t backgroundRgb) = 0;
+    virtual void drawTriangles(const Vertex* vertices, int count, const int* indices, int indexCount,
+                               const Image* texture) = 0;
+    // Limits drawing to a stage-space rectangle; an empty optional-like rect (width<0) clears.
+    virtual void setClip(const Rect& r) = 0;
+    virtual void clearClip() = 0;
+    virtual void endFrame() = 0;
+    // Reads the last drawn frame back (for screenshots).
+    virtual ImagePtr readPixels() = 0;
+};
+
+}  // namespace korvel

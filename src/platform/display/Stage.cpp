@@ -1,0 +1,138 @@
+#include "platform/display/Stage.h"
+
+#include "platform/display/Renderer.h"
+#include "platform/display/TextField.h"
+
+namespace korvel {
+
+Stage::Stage(double w, double h) : width_(w), height_(h) { name = "stage"; }
+
+void Stage::setSize(double w, double h) {
+    width_ = w;
+    height_ = h;
+    Event e(Event::RESIZE);
+    dispatchEvent(e);
+}
+
+Rect Stage::contentBounds() const { return Rect{0, 0, width_, height_}; }
+
+namespace {
+
+// Returns whether the point hits o; *target receives the deepest object that may
+// take pointer events (nullptr when the hit is on something that may not).
+bool findTarget(DisplayObject* o, const Matrix& parentWorld, double sx, double sy, DisplayObject** target) {
+    if (!o->visible) return false;
+    Matrix world = parentWorld * o->localMatrix();
+    auto* c = dynamic_cast<DisplayObjectContainer*>(o);
+    if (!c) {
+        Point l = world.inverted().apply(sx, sy);
+        if (!o->hitLocal(l.x, l.y)) return false;
+        // Plain shapes and bitmaps are not targets themselves; their container is.
+        bool interactive = dynamic_cast<TextField*>(o) != nullptr;
+        *target = interactive && o->mouseEnabled ? o : nullptr;
+        return true;
+    }
+    const auto& kids = c->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        DisplayObject* inner = nullptr;
+        if (findTarget(it->get(), world, sx, sy, &inner)) {
+            if (inner && c->mouseChildren)
+                *target = inner;
+            else
+                *target = c->mouseEnabled ? c : nullptr;
+            return true;
+        }
+    }
+    if (const Graphics* g = c->ownGraphics(); g && !g->empty()) {
+        Point l = world.inverted().apply(sx, sy);
+        if (g->hitTest(l.x, l.y)) {
+            *target = c->mouseEnabled ? c : nullptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+DisplayObject* Stage::targetAt(double sx, double sy) {
+    DisplayObject* target = nullptr;
+    const auto kids = children_;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        DisplayObject* inner = nullptr;
+        if (findTarget(it->get(), Matrix{}, sx, sy, &inner)) {
+            target = inner;
+            break;
+        }
+    }
+    return target ? target : this;
+}
+
+void Stage::sendMouse(const char* type, DisplayObject* target, double sx, double sy) {
+    MouseEvent e(type, sx, sy);
+    Point l = target->globalToLocal(Point{sx, sy});
+    e.localX = l.x;
+    e.localY = l.y;
+    e.displayTarget = target;
+    DisplayObjectPtr keep = target->shared_from_this();
+    target->dispatchEvent(e);
+}
+
+void Stage::pointerDown(double sx, double sy) {
+    mouseX_ = sx;
+    mouseY_ = sy;
+    DisplayObject* t = targetAt(sx, sy);
+    pressed_ = t->shared_from_this();
+    sendMouse(MouseEvent::MOUSE_DOWN, t, sx, sy);
+}
+
+void Stage::pointerMove(double sx, double sy) {
+    mouseX_ = sx;
+    mouseY_ = sy;
+    sendMouse(MouseEvent::MOUSE_MOVE, targetAt(sx, sy), sx, sy);
+}
+
+void Stage::pointerUp(double sx, double sy) {
+    mouseX_ = sx;
+    mouseY_ = sy;
+    DisplayObject* t = targetAt(sx, sy);
+    DisplayObjectPtr keep = t->shared_from_this();
+    sendMouse(MouseEvent::MOUSE_UP, t, sx, sy);
+    // A click needs the release over the object that was pressed (or one inside it).
+    auto pressed = pressed_.lock();
+    pressed_.reset();
+    if (!pressed) return;
+    for (DisplayObject* o = t; o; o = o->parent()) {
+        if (o == pressed.get()) {
+            if (pressed->onStage()) sendMouse(MouseEvent::CLICK, pressed.get(), sx, sy);
+            return;
+        }
+    }
+}
+
+void Stage::keyDown(int keyCode) {
+    KeyboardEvent e(KeyboardEvent::KEY_DOWN, keyCode);
+    auto f = focus.lock();
+    if (f && f->onStage())
+        f->dispatchEvent(e);
+    else
+        dispatchEvent(e);
+}
+
+void Stage::keyUp(int keyCode) {
+    KeyboardEvent e(KeyboardEvent::KEY_UP, keyCode);
+    auto f = focus.lock();
+    if (f && f->onStage())
+        f->dispatchEvent(e);
+    else
+        dispatchEvent(e);
+}
+
+void Stage::draw(Renderer& r) {
+    r.beginFrame(color);
+    RenderContext ctx{r, {}};
+    render(ctx, Matrix{}, 1.0);
+    r.endFrame();
+}
+
+}  // namespace korvel

@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+
+#include "platform/display/DisplayObject.h"
+#include "platform/display/InputEvents.h"
+
+namespace korvel {
+
+// The root of the display tree: a fixed-size portrait surface. Input arrives
+// here in stage pixels and is routed to the deepest object under the pointer.
+class Stage : public DisplayObjectContainer {
+public:
+    Stage(double width, double height);
+
+    double stageWidth() const { return width_; }
+    double stageHeight() const { return height_; }
+    void setSize(double w, double h);  // sends "resize"
+    double frameRate = 60;
+    std::uint32_t color = 0x20242c;
+
+    double mouseX() const { return mouseX_; }
+    double mouseY() const { return mouseY_; }
+
+    // Object that receives key events first (the stage when none).
+    std::weak_ptr<DisplayObject> focus;
+
+    // The pointer target at a stage point: the deepest object that may take
+    // pointer events, or the stage itself.
+    DisplayObject* targetAt(double x, double y);
+
+    void pointerDown(double x, double y);
+    void pointerMove(double x, double y);
+    void pointerUp(double x, double y);
+    void keyDown(int keyCode);
+    void keyUp(int keyCode);
+
+    Rect contentBounds() const override;
+    void draw(Renderer& r);
+
+private:
+    void sendMouse(const char* type, DisplayObject* target, double x, double y);
+    double width_, height_;
+    double mouseX_ = 0, mouseY_ = 0;
+    std::weak_ptr<DisplayObject> pressed_;
+    RenderContext* ctx_ = nullptr;
+};
+
+}  // namespace korvel

@@ -1,0 +1,432 @@
+#include "platform/symbols/SymbolLibrary.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/Runtime.h"
+#include "platform/display/TextField.h"
+
+namespace korvel {
+
+namespace {
+
+struct Ctx {
+    std::string source;
+    const std::string* text;
+    const std::string* assetRoot;
+    const SymbolLibrary* lib;
+};
+
+int lineOf(const std::string& text, std::ptrdiff_t offset) {
+    if (offset < 0) return 0;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min<std::ptrdiff_t>(offset, text.size()), '\n'));
+}
+
+[[noreturn]] void fail(const Ctx& c, const pugi::xml_node& n, const std::string& msg) {
+    throw SymbolError(c.source + ":" + std::to_string(lineOf(*c.text, n.offset_debug())) + ": " + msg);
+}
+
+double num(const Ctx& c, const pugi::xml_node& n, const char* attr, double def) {
+    pugi::xml_attribute a = n.attribute(attr);
+    if (!a) return def;
+    std::string s = a.value();
+    try {
+        std::size_t used = 0;
+        double v = std::stod(s, &used);
+        if (used != s.size()) throw std::invalid_argument(s);
+        return v;
+    } catch (...) {
+        fail(c, n, std::string("attribute ") + attr + " is not a number: \"" + s + "\"");
+    }
+}
+
+bool flag(const pugi::xml_node& n, const char* attr, bool def) {
+    pugi::xml_attribute a = n.attribute(attr);
+    if (!a) return def;
+    std::string v = a.value();
+    return v == "1" || v == "true" || v == "yes";
+}
+
+std::uint32_t colour(const Ctx& c, const pugi::xml_node& n, const std::string& s) {
+    std::string v = s;
+    if (!v.empty() && v[0] == '#') v = v.substr(1);
+    if (v.size() == 3) v = std::string{v[0], v[0], v[1], v[1], v[2], v[2]};
+    if (v.size() != 6 || v.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        fail(c, n, "bad colour \"" + s + "\"");
+    return static_cast<std::uint32_t>(std::stoul(v, nullptr, 16));
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string cur;
+    std::istringstream in(s);
+    while (std::getline(in, cur, sep)) out.push_back(cur);
+    return out;
+}
+
+// Applies fill and stroke attributes, then draws with `drawFn`.
+void paint(const Ctx& c, const pugi::xml_node& n, Graphics& g, const std::function<void()>& drawFn) {
+    double alpha = num(c, n, "alpha", 1);
+    std::string grad = n.attribute("gradient").value();
+    std::string fill = n.attribute("fill").value();
+    if (!grad.empty()) {
+        auto parts = split(grad, ':');
+        if (parts.size() < 3) fail(c, n, "bad gradient \"" + grad + "\"");
+        Gradient gr;
+        std::size_t first = 1;
+        if (parts[0] == "linear") {
+            gr.kind = Gradient::Kind::Linear;
+            try {
+                gr.angleDeg = std::stod(parts[1]);
+            } catch (...) {
+                fail(c, n, "bad gradient angle \"" + parts[1] + "\"");
+            }
+            first = 2;
+        } else if (parts[0] == "radial") {
+            gr.kind = Gradient::Kind::Radial;
+        } else {
+            fail(c, n, "unknown gradient kind \"" + parts[0] + "\"");
+        }
+        std::size_t count = parts.size() - first;
+        if (count < 2) fail(c, n, "a gradient needs two colours");
+        for (std::size_t i = 0; i < count; ++i)
+            gr.stops.push_back(GradientStop{static_cast<double>(i) / (count - 1), colour(c, n, parts[first + i]), alpha});
+        g.beginGradientFill(gr);
+    } else if (!fill.empty() && fill != "none") {
+        g.beginFill(colour(c, n, fill), alpha);
+    } else {
+        g.endFill();
+    }
+    std::string stroke = n.attribute("stroke").value();
+    if (!stroke.empty() && stroke != "none")
+        g.lineStyle(num(c, n, "strokeWidth", 1), colour(c, n, stroke), num(c, n, "strokeAlpha", alpha));
+    else
+        g.lineStyleNone();
+    drawFn();
+    g.endFill();
+    g.lineStyleNone();
+}
+
+// Draws a shape element into g; false if the element is not a shape.
+bool drawShape(const Ctx& c, const pugi::xml_node& n, Graphics& g, double ox, double oy) {
+    std::string tag = n.name();
+    if (tag == "rect") {
+        double x = num(c, n, "x", 0) - ox, y = num(c, n, "y", 0) - oy, w = num(c, n, "w", 0), h = num(c, n, "h", 0);
+        double rx = num(c, n, "rx", 0), ry = num(c, n, "ry", rx);
+        paint(c, n, g, [&] {
+            if (rx > 0) g.drawRoundRect(x, y, w, h, 2 * rx, 2 * ry);
+            else g.drawRect(x, y, w, h);
+        });
+    } else if (tag == "circle") {
+        double x = num(c, n, "x", 0) - ox, y = num(c, n, "y", 0) - oy, r = num(c, n, "r", 0);
+        paint(c, n, g, [&] { g.drawCircle(x, y, r); });
+    } else if (tag == "ellipse") {
+        double x = num(c, n, "x", 0) - ox, y = num(c, n, "y", 0) - oy, w = num(c, n, "w", 0), h = num(c, n, "h", 0);
+        paint(c, n, g, [&] { g.drawEllipse(x, y, w, h); });
+    } else if (tag == "polygon") {
+        std::vector<Point> pts;
+        std::istringstream in(n.attribute("points").value());
+        std::string pair;
+        while (in >> pair) {
+            auto xy = split(pair, ',');
+            if (xy.size() != 2) fail(c, n, "bad point \"" + pair + "\"");
+            try {
+                pts.push_back(Point{std::stod(xy[0]) - ox, std::stod(xy[1]) - oy});
+            } catch (...) {
+                fail(c, n, "bad point \"" + pair + "\"");
+            }
+        }
+        if (pts.size() < 3) fail(c, n, "a polygon needs three points");
+        paint(c, n, g, [&] { g.drawPolygon(pts); });
+    } else if (tag == "line") {
+        double x1 = num(c, n, "x1", 0) - ox, y1 = num(c, n, "y1", 0) - oy;
+        double x2 = num(c, n, "x2", 0) - ox, y2 = num(c, n, "y2", 0) - oy;
+        std::string stroke = n.attribute("stroke").value();
+        g.lineStyle(num(c, n, "strokeWidth", 1), stroke.empty() ? 0 : colour(c, n, stroke), num(c, n, "alpha", 1));
+        g.moveTo(x1, y1);
+        g.lineTo(x2, y2);
+        g.lineStyleNone();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+TextAlign parseAlign(const Ctx& c, const pugi::xml_node& n) {
+    std::string a = n.attribute("align").value();
+    if (a.empty() || a == "left") return TextAlign::Left;
+    if (a == "center") return TextAlign::Center;
+    if (a == "right") return TextAlign::Right;
+    if (a == "justify") return TextAlign::Justify;
+    fail(c, n, "bad align \"" + a + "\"");
+}
+
+void readTransform(const Ctx& c, const pugi::xml_node& n, TimelineItem& it, double ox, double oy) {
+    it.name = n.attribute("name").value();
+    it.x = num(c, n, "x", 0) - ox;
+    it.y = num(c, n, "y", 0) - oy;
+    it.rotation = num(c, n, "rotation", 0);
+    it.scaleX = num(c, n, "scaleX", num(c, n, "scale", 1));
+    it.scaleY = num(c, n, "scaleY", num(c, n, "scale", 1));
+    it.alpha = num(c, n, "alpha", 1);
+    it.visible = flag(n, "visible", true);
+}
+
+// Builds the items of a frame (or group) from its child elements.
+std::vector<TimelineItem> readItems(const Ctx& c, const pugi::xml_node& parent, double ox, double oy);
+
+TimelineItem readGroup(const Ctx& c, const pugi::xml_node& n) {
+    TimelineItem it;
+    readTransform(c, n, it, 0, 0);
+    auto items = std::make_shared<std::vector<TimelineItem>>(readItems(c, n, 0, 0));
+    it.make = [items]() -> DisplayObjectPtr {
+        auto s = std::make_shared<Sprite>();
+        for (auto& sub : *items) {
+            DisplayObjectPtr o = sub.make();
+            if (!o) continue;
+            o->name = sub.name;
+            o->x = sub.x;
+            o->y = sub.y;
+            o->rotation = sub.rotation;
+            o->scaleX = sub.scaleX;
+            o->scaleY = sub.scaleY;
+            o->alpha = sub.alpha;
+            o->visible = sub.visible;
+            s->addChild(o);
+        }
+        return s;
+    };
+    return it;
+}
+
+std::vector<TimelineItem> readItems(const Ctx& c, const pugi::xml_node& parent, double ox, double oy) {
+    std::vector<TimelineItem> items;
+    // Consecutive shapes share one Shape object, so a frame is one mesh per run of shapes.
+    std::vector<pugi::xml_node> run;
+    auto flush = [&] {
+        if (run.empty()) return;
+        auto shapes = run;
+        auto g = std::make_shared<Graphics>();
+        for (auto& sn : shapes) drawShape(c, sn, *g, ox, oy);
+        TimelineItem it;
+        it.make = [g]() -> DisplayObjectPtr {
+            auto s = std::make_shared<Shape>();
+            s->graphics = *g;
+            return s;
+        };
+        items.push_back(std::move(it));
+        run.clear();
+    };
+    for (pugi::xml_node n : parent.children()) {
+        if (n.type() != pugi::node_element) continue;
+        std::string tag = n.name();
+        if (tag == "rect" || tag == "circle" || tag == "ellipse" || tag == "polygon" || tag == "line") {
+            // Validate now so errors point at the element.
+            Graphics probe;
+            drawShape(c, n, probe, ox, oy);
+            if (n.attribute("name")) {
+                flush();
+                TimelineItem it;
+                it.name = n.attribute("name").value();
+                auto g = std::make_shared<Graphics>(probe);
+                it.make = [g]() -> DisplayObjectPtr {
+                    auto s = std::make_shared<Shape>();
+                    s->graphics = *g;
+                    return s;
+                };
+                items.push_back(std::move(it));
+            } else {
+                run.push_back(n);
+            }
+            continue;
+        }
+        flush();
+        if (tag == "text") {
+            TimelineItem it;
+            readTransform(c, n, it, ox, oy);
+            TextFormat f;
+            f.font = n.attribute("font") ? n.attribute("font").value() : "_sans";
+            f.size = num(c, n, "size", 12);
+            f.color = n.attribute("color") ? colour(c, n, n.attribute("color").value()) : 0;
+            f.align = parseAlign(c, n);
+            f.bold = flag(n, "bold", false);
+            f.leading = num(c, n, "leading", 0);
+            double w = num(c, n, "w", 100), h = num(c, n, "h", 20);
+            bool multiline = flag(n, "multiline", false), wrap = flag(n, "wrap", multiline);
+            bool embed = flag(n, "embed", true);
+            std::string design = n.text().get();
+            it.make = [f, w, h, multiline, wrap, embed, design]() -> DisplayObjectPtr {
+                auto t = std::make_shared<TextField>();
+                t->defaultTextFormat = f;
+                t->multiline = multiline;
+                t->wordWrap = wrap;
+                t->embedFonts = embed;
+                t->setBox(w, h);
+                t->setText(design);
+                return t;
+            };
+            items.push_back(std::move(it));
+        } else if (tag == "bitmap") {
+            TimelineItem it;
+            readTransform(c, n, it, ox, oy);
+            std::string src = n.attribute("src").value();
+            if (src.empty()) fail(c, n, "bitmap without src");
+            std::string path = (std::filesystem::path(*c.assetRoot) / src).string();
+            double w = num(c, n, "w", -1), h = num(c, n, "h", -1);
+            auto cache = std::make_shared<ImagePtr>();
+            it.make = [path, w, h, cache]() -> DisplayObjectPtr {
+                if (!*cache) *cache = loadImageFile(path);
+                auto b = std::make_shared<Bitmap>(*cache);
+                if (*cache && w > 0 && (*cache)->width > 0) b->scaleX = w / (*cache)->width;
+                if (*cache && h > 0 && (*cache)->height > 0) b->scaleY = h / (*cache)->height;
+                return b;
+            };
+            // Keep the bitmap's own scale on top of the item transform.
+            items.push_back(std::move(it));
+        } else if (tag == "instance") {
+            TimelineItem it;
+            readTransform(c, n, it, ox, oy);
+            std::string cls = n.attribute("class").value();
+            if (cls.empty()) fail(c, n, "instance without class");
+            const SymbolLibrary* lib = c.lib;
+            it.make = [lib, cls]() -> DisplayObjectPtr { return lib->create(cls); };
+            items.push_back(std::move(it));
+        } else if (tag == "group") {
+            items.push_back(readGroup(c, n));
+            items.back().x -= ox;
+            items.back().y -= oy;
+        } else {
+            fail(c, n, "unknown element <" + tag + ">");
+        }
+    }
+    flush();
+    return items;
+}
+
+}  // namespace
+
+void SymbolLibrary::loadFolder(const std::string& dir) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().extension() == ".xml") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    if (assetRoot_.empty()) assetRoot_ = std::filesystem::path(dir).parent_path().string();
+    for (auto& f : files) loadFile(f);
+}
+
+void SymbolLibrary::loadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SymbolError(path + ": cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    loadText(ss.str(), path);
+}
+
+void SymbolLibrary::loadText(const std::string& xml, const std::string& sourceName) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result r = doc.load_buffer(xml.data(), xml.size());
+    if (!r)
+        throw SymbolError(sourceName + ":" + std::to_string(lineOf(xml, r.offset)) + ": " + r.description());
+    Ctx c{sourceName, &xml, &assetRoot_, this};
+    pugi::xml_node root = doc.child("symbols");
+    if (!root) throw SymbolError(sourceName + ":1: the root element must be <symbols>");
+    std::map<std::string, std::shared_ptr<Timeline>> parsed;
+    for (pugi::xml_node s : root.children()) {
+        if (s.type() != pugi::node_element) continue;
+        if (std::string(s.name()) != "symbol") fail(c, s, std::string("unknown element <") + s.name() + ">");
+        std::string cls = s.attribute("class").value();
+        if (cls.empty()) fail(c, s, "symbol without class");
+        if (parsed.count(cls) || symbols_.count(cls)) fail(c, s, "symbol " + cls + " is defined twice");
+        double ox = 0, oy = 0;
+        if (auto o = s.attribute("origin")) {
+            auto xy = split(o.value(), ',');
+            if (xy.size() != 2) fail(c, s, "bad origin");
+            try {
+                ox = std::stod(xy[0]);
+                oy = std::stod(xy[1]);
+            } catch (...) {
+                fail(c, s, "bad origin");
+            }
+        }
+        auto tl = std::make_shared<Timeline>();
+        tl->className = cls;
+        tl->autoplay = flag(s, "autoplay", true);
+        bool anyFrame = false;
+        for (pugi::xml_node f : s.children()) {
+            if (f.type() != pugi::node_element) continue;
+            if (std::string(f.name()) != "frame") fail(c, f, std::string("unknown element <") + f.name() + "> in symbol");
+            anyFrame = true;
+            TimelineFrame fr;
+            fr.label = f.attribute("label").value();
+            fr.stop = flag(f, "stop", false);
+            fr.items = readItems(c, f, ox, oy);
+            int repeat = static_cast<int>(num(c, f, "repeat", 1));
+            if (repeat < 1 || repeat > 10000) fail(c, f, "bad repeat");
+            if (!fr.label.empty()) {
+                if (tl->labels.count(fr.label)) fail(c, f, "label " + fr.label + " is used twice");
+                tl->labels[fr.label] = static_cast<int>(tl->frames.size()) + 1;
+            }
+            for (int i = 0; i < repeat; ++i) {
+                TimelineFrame copy = fr;
+                if (i > 0) {
+                    copy.label.clear();
+                    copy.stop = false;
+                }
+                if (i + 1 < repeat) copy.stop = false;
+                else copy.stop = fr.stop;
+                tl->frames.push_back(std::move(copy));
+            }
+        }
+        if (!anyFrame) {
+            // A symbol may list its items without a <frame>: one frame.
+            TimelineFrame fr;
+            fr.items = readItems(c, s, ox, oy);
+            tl->frames.push_back(std::move(fr));
+        }
+        parsed[cls] = tl;
+    }
+    for (auto& [k, v] : parsed) symbols_[k] = v;
+}
+
+std::shared_ptr<const Timeline> SymbolLibrary::timeline(const std::string& className) const {
+    auto it = symbols_.find(className);
+    return it == symbols_.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> SymbolLibrary::classNames() const {
+    std::vector<std::string> out;
+    for (auto& [k, v] : symbols_) out.push_back(k);
+    return out;
+}
+
+std::shared_ptr<MovieClip> SymbolLibrary::create(const std::string& className) const {
+    auto tl = timeline(className);
+    auto f = factories_.find(className);
+    if (!tl && f == factories_.end()) return nullptr;
+    std::shared_ptr<MovieClip> clip = f != factories_.end() ? f->second() : std::make_shared<MovieClip>();
+    if (!clip) return nullptr;
+    if (tl) clip->setTimeline(tl);
+    return clip;
+}
+
+bool SymbolLibrary::attach(MovieClip& clip, const std::string& className) const {
+    auto tl = timeline(className);
+    if (!tl) return false;
+    clip.setTimeline(tl);
+    return true;
+}
+
+SymbolLibrary& SymbolLibrary::get() {
+    Runtime& rt = Runtime::get();
+    if (auto* lib = rt.service<SymbolLibrary>()) return *lib;
+    return rt.install(std::make_shared<SymbolLibrary>());
+}
+
+std::shared_ptr<MovieClip> createSymbol(const std::string& className) { return SymbolLibrary::get().create(className); }
+
+}  // namespace korvel
