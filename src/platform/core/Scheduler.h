@@ -44,7 +44,6 @@ private:
     std::unordered_map<TimerId, Timer> timers_;
     TimerId nextId_ = 1;
     std::uint64_t nextSeq_ = 1;
-    std::uint64_t tickSeqLimit_ = 0;  // timers armed after this seq wait for the next tick
     bool ticking_ = false;
 };
 

@@ -18,39 +18,46 @@ Rect Stage::contentBounds() const { return Rect{0, 0, width_, height_}; }
 
 namespace {
 
-// Returns whether the point hits o; *target receives the deepest object that may
-// take pointer events (nullptr when the hit is on something that may not).
-bool findTarget(DisplayObject* o, const Matrix& parentWorld, double sx, double sy, DisplayObject** target) {
-    if (!o->visible) return false;
+// The pointer target within o at a stage point, or nullptr. An object that
+// refuses touches (mouseEnabled off) lets them through to what lies below it,
+// though its children may still take them; with mouseChildren off, the
+// container takes every touch that lands on its children.
+DisplayObject* findTarget(DisplayObject* o, const Matrix& parentWorld, double sx, double sy) {
+    if (!o->visible) return nullptr;
     Matrix world = parentWorld * o->localMatrix();
     auto* c = dynamic_cast<DisplayObjectContainer*>(o);
     if (!c) {
+        // Plain shapes and bitmaps are found through their container (see below).
+        if (!dynamic_cast<TextField*>(o) || !o->mouseEnabled) return nullptr;
         Point l = world.inverted().apply(sx, sy);
-        if (!o->hitLocal(l.x, l.y)) return false;
-        // Plain shapes and bitmaps are not targets themselves; their container is.
-        bool interactive = dynamic_cast<TextField*>(o) != nullptr;
-        *target = interactive && o->mouseEnabled ? o : nullptr;
-        return true;
+        return o->hitLocal(l.x, l.y) ? o : nullptr;
     }
     const auto& kids = c->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        DisplayObject* inner = nullptr;
-        if (findTarget(it->get(), world, sx, sy, &inner)) {
-            if (inner && c->mouseChildren)
-                *target = inner;
-            else
-                *target = c->mouseEnabled ? c : nullptr;
-            return true;
+        DisplayObject* kid = it->get();
+        if (!kid->visible) continue;
+        if (!c->mouseChildren) {
+            Point l = (world * kid->localMatrix()).inverted().apply(sx, sy);
+            if (kid->hitLocal(l.x, l.y)) {
+                if (c->mouseEnabled) return c;
+                continue;
+            }
+            continue;
         }
+        if (dynamic_cast<DisplayObjectContainer*>(kid)) {
+            if (DisplayObject* t = findTarget(kid, world, sx, sy)) return t;
+            continue;
+        }
+        if (DisplayObject* t = findTarget(kid, world, sx, sy)) return t;
+        // A hit on drawn content that is not interactive itself belongs to the container.
+        Point l = (world * kid->localMatrix()).inverted().apply(sx, sy);
+        if (c->mouseEnabled && kid->hitLocal(l.x, l.y)) return c;
     }
-    if (const Graphics* g = c->ownGraphics(); g && !g->empty()) {
+    if (const Graphics* g = c->ownGraphics(); g && !g->empty() && c->mouseEnabled) {
         Point l = world.inverted().apply(sx, sy);
-        if (g->hitTest(l.x, l.y)) {
-            *target = c->mouseEnabled ? c : nullptr;
-            return true;
-        }
+        if (g->hitTest(l.x, l.y)) return c;
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
@@ -58,13 +65,7 @@ bool findTarget(DisplayObject* o, const Matrix& parentWorld, double sx, double s
 DisplayObject* Stage::targetAt(double sx, double sy) {
     DisplayObject* target = nullptr;
     const auto kids = children_;
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        DisplayObject* inner = nullptr;
-        if (findTarget(it->get(), Matrix{}, sx, sy, &inner)) {
-            target = inner;
-            break;
-        }
-    }
+    for (auto it = kids.rbegin(); it != kids.rend() && !target; ++it) target = findTarget(it->get(), Matrix{}, sx, sy);
     return target ? target : this;
 }
 

@@ -356,11 +356,11 @@ void SymbolLibrary::loadText(const std::string& xml, const std::string& sourceNa
         auto tl = std::make_shared<Timeline>();
         tl->className = cls;
         tl->autoplay = flag(s, "autoplay", true);
-        bool anyFrame = false;
+        bool anyFrame = static_cast<bool>(s.child("frame"));
         for (pugi::xml_node f : s.children()) {
+            if (!anyFrame) break;
             if (f.type() != pugi::node_element) continue;
             if (std::string(f.name()) != "frame") fail(c, f, std::string("unknown element <") + f.name() + "> in symbol");
-            anyFrame = true;
             TimelineFrame fr;
             fr.label = f.attribute("label").value();
             fr.stop = flag(f, "stop", false);

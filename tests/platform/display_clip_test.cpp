@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestRuntime.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+using namespace korvel;
+
+namespace {
+const char* kSymbols = R"(<symbols>
+  <symbol class="Light">
+    <frame label="off" stop="1"><circle name="bulb" x="0" y="0" r="10" fill="#333333"/></frame>
+    <frame label="on" stop="1"><circle name="bulb" x="0" y="0" r="10" fill="#ffee00"/><rect x="-2" y="12" w="4" h="4" fill="#ffffff"/></frame>
+  </symbol>
+  <symbol class="Spinner">
+    <frame repeat="3"><rect x="-5" y="-5" w="10" h="10" fill="#ffffff"/></frame>
+    <frame label="last"><instance class="Light" name="inner" x="20"/></frame>
+  </symbol>
+  <symbol class="Labelled" origin="50,20">
+    <text name="caption" x="0" y="0" w="100" h="40" size="18" color="#112233" align="center">mmmm</text>
+  </symbol>
+</symbols>)";
+
+struct Counting : MovieClip {
+    int firstFrames = 0;
+    void onFirstFrame() override { ++firstFrames; }
+};
+}  // namespace
+
+TEST(Clips, FramesLabelsAndNamedChildrenThatPersist) {
+    test::VirtualRuntime vr;
+    SymbolLibrary& lib = SymbolLibrary::get();
+    lib.loadText(kSymbols, "inline.xml");
+    auto light = lib.create("Light");
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->totalFrames(), 2);
+    EXPECT_FALSE(light->isPlaying());  // frame 1 stops
+    auto bulb = light->getChildByName("bulb");
+    ASSERT_TRUE(bulb);
+    light->gotoAndStop("on");
+    EXPECT_EQ(light->currentFrame(), 2);
+    EXPECT_EQ(light->currentLabel(), "on");
+    EXPECT_EQ(light->getChildByName("bulb"), bulb);  // same object across frames
+    EXPECT_EQ(light->numChildren(), 2);
+    // Children added by code stay on top when frames change.
+    auto extra = std::make_shared<Sprite>();
+    light->addChild(extra);
+    light->gotoAndStop(1);
+    EXPECT_EQ(light->numChildren(), 2);
+    EXPECT_EQ(light->getChildAt(1), extra);
+    light->gotoAndStop("nope");
+    EXPECT_EQ(light->currentFrame(), 1);
+}
+
+TEST(Clips, TimelinePlaysOnStageAndLoops) {
+    test::VirtualRuntime vr;
+    SymbolLibrary& lib = SymbolLibrary::get();
+    lib.loadText(kSymbols, "inline.xml");
+    auto sp = lib.create("Spinner");
+    EXPECT_EQ(sp->totalFrames(), 4);
+    EXPECT_TRUE(sp->isPlaying());
+    int entered = 0;
+    sp->addFrameScript(4, [&] { ++entered; });
+    vr.rt.stage().addChild(sp);
+    vr.rt.runFrames(3);
+    EXPECT_EQ(sp->currentFrame(), 4);
+    EXPECT_EQ(entered, 1);
+    ASSERT_TRUE(sp->getChildByName("inner"));
+    vr.rt.runFrames(1);
+    EXPECT_EQ(sp->currentFrame(), 1);
+    EXPECT_EQ(sp->getChildByName("inner"), nullptr);
+    sp->stop();
+    vr.rt.runFrames(5);
+    EXPECT_EQ(sp->currentFrame(), 1);
+}
+
+TEST(Clips, RegisteredClassGetsItsFramesAndFirstFrameHookOnce) {
+    test::VirtualRuntime vr;
+    SymbolLibrary& lib = SymbolLibrary::get();
+    lib.loadText(kSymbols, "inline.xml");
+    lib.registerClass("Labelled", [] { return std::make_shared<Counting>(); });
+    auto c = std::dynamic_pointer_cast<Counting>(lib.create("Labelled"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->firstFrames, 1);
+    auto t = c->child<TextField>("caption");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->text(), "mmmm");
+    EXPECT_DOUBLE_EQ(t->getTextFormat().size, 18);
+    EXPECT_DOUBLE_EQ(t->x, -50);  // origin moves the content
+    EXPECT_EQ(lib.create("Missing"), nullptr);
+}
+
+TEST(SymbolFiles, ErrorsNameTheFileAndLine) {
+    test::VirtualRuntime vr;
+    struct Case {
+        const char* xml;
+        const char* expect;
+    } cases[] = {
+        {"<symbols>\n<symbol class=\"A\">\n<frame><rect x=\"1\" w=\"abc\"/></frame>\n</symbol></symbols>", "bad.xml:3:"},
+        {"<symbols>\n<symbol class=\"A\">\n<frame><circle r=\"2\" fill=\"#12\"/></frame></symbol></symbols>", "bad.xml:3:"},
+        {"<symbols>\n\n<symbol>\n</symbol></symbols>", "bad.xml:3:"},
+        {"<symbols>\n<symbol class=\"A\"><frame><blob/></frame></symbol></symbols>", "bad.xml:2:"},
+        {"<symbols>\n<symbol class=\"A\"><frame>\n<rect/>\n</frame>", "bad.xml:4:"},
+        {"<other/>", "bad.xml:1:"},
+    };
+    for (auto& c : cases) {
+        SymbolLibrary lib;
+        try {
+            lib.loadText(c.xml, "bad.xml");
+            ADD_FAILURE() << "accepted: " << c.xml;
+        } catch (const SymbolError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expect, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(SymbolFiles, ShippedSymbolsLoad) {
+    test::VirtualRuntime vr;
+    SymbolLibrary lib;
+    lib.loadFolder(std::string(KORVEL_DATA_DIR) + "/symbols");
+    EXPECT_TRUE(lib.has("KorvelSample"));
+    for (auto& name : lib.classNames()) EXPECT_TRUE(lib.create(name)) << name;
+}

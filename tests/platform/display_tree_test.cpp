@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "TestRuntime.h"
+#include "platform/display/MovieClip.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+
+using namespace korvel;
+
+namespace {
+std::shared_ptr<Sprite> box(double x, double y, double w, double h, const std::string& name = "") {
+    auto s = std::make_shared<Sprite>();
+    s->graphics.beginFill(0xff0000);
+    s->graphics.drawRect(x, y, w, h);
+    s->graphics.endFill();
+    s->name = name;
+    return s;
+}
+}  // namespace
+
+TEST(DisplayTree, StageNoticesArePreOrderAndDoneWhenAddChildReturns) {
+    test::VirtualRuntime vr;
+    auto root = box(0, 0, 10, 10, "root");
+    auto a = box(0, 0, 1, 1, "a");
+    auto a1 = box(0, 0, 1, 1, "a1");
+    auto b = box(0, 0, 1, 1, "b");
+    root->addChild(a);
+    a->addChild(a1);
+    root->addChild(b);
+    std::vector<std::string> log;
+    for (auto* o : {root.get(), a.get(), a1.get(), b.get()}) {
+        o->addEventListener(Event::ADDED_TO_STAGE, [&log, o](Event&) { log.push_back("+" + o->name); });
+        o->addEventListener(Event::REMOVED_FROM_STAGE, [&log, o](Event&) { log.push_back("-" + o->name); });
+    }
+    vr.rt.stage().addChild(root);
+    EXPECT_EQ(log, (std::vector<std::string>{"+root", "+a", "+a1", "+b"}));
+    log.clear();
+    root->removeChild(a);
+    EXPECT_EQ(log, (std::vector<std::string>{"-a", "-a1"}));
+    EXPECT_EQ(a->parent(), nullptr);
+    // Re-parenting within the stage sends no notices.
+    log.clear();
+    root->addChild(b);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(DisplayTree, ChildrenByIndexAndName) {
+    auto root = std::make_shared<Sprite>();
+    auto a = box(0, 0, 1, 1, "a"), b = box(0, 0, 1, 1, "b"), c = box(0, 0, 1, 1, "c");
+    root->addChild(a);
+    root->addChild(b);
+    root->addChildAt(c, 0);
+    EXPECT_EQ(root->getChildAt(0), c);
+    EXPECT_EQ(root->getChildByName("b"), b);
+    EXPECT_EQ(root->getChildByName("zz"), nullptr);
+    root->addChild(c);  // to the top
+    EXPECT_EQ(root->getChildIndex(c.get()), 2);
+    EXPECT_EQ(root->getChildAt(5), nullptr);
+    EXPECT_TRUE(root->contains(c.get()));
+}
+
+TEST(DisplayTree, BoundsAndSizeUnderScaleAndRotation) {
+    test::VirtualRuntime vr;
+    auto parent = std::make_shared<Sprite>();
+    parent->x = 100;
+    parent->y = 50;
+    vr.rt.stage().addChild(parent);
+    auto s = box(-20, -10, 40, 20);
+    parent->addChild(s);
+
+    struct Case {
+        double rot, sx, sy, w, h;
+    } cases[] = {
+        {0, 1, 1, 40, 20}, {90, 1, 1, 20, 40}, {0, 2, 0.5, 80, 10}, {45, 1, 1, 60 / std::sqrt(2.0), 60 / std::sqrt(2.0)},
+    };
+    for (auto& c : cases) {
+        s->rotation = c.rot;
+        s->scaleX = c.sx;
+        s->scaleY = c.sy;
+        EXPECT_NEAR(s->width(), c.w, 1e-6) << c.rot;
+        EXPECT_NEAR(s->height(), c.h, 1e-6) << c.rot;
+    }
+    s->rotation = 0;
+    s->scaleX = s->scaleY = 1;
+    Rect g = s->getBounds(nullptr);
+    EXPECT_NEAR(g.x, 80, 1e-9);
+    EXPECT_NEAR(g.y, 40, 1e-9);
+    Rect inParent = s->getBounds(parent.get());
+    EXPECT_NEAR(inParent.x, -20, 1e-9);
+
+    // Setting width rescales; a container measures its children.
+    s->setWidth(120);
+    EXPECT_NEAR(s->scaleX, 3, 1e-9);
+    EXPECT_NEAR(parent->width(), 120, 1e-9);
+    Point p = s->localToGlobal(Point{10, 0});
+    EXPECT_NEAR(p.x, 130, 1e-9);
+    Point back = s->globalToLocal(p);
+    EXPECT_NEAR(back.x, 10, 1e-9);
+}
+
+TEST(DisplayTree, TextFieldWidthIsItsBox) {
+    auto t = std::make_shared<TextField>();
+    t->setBox(200, 40);
+    t->setWidth(300);
+    EXPECT_DOUBLE_EQ(t->boxWidth(), 300);
+    EXPECT_DOUBLE_EQ(t->scaleX, 1);
+    EXPECT_DOUBLE_EQ(t->width(), 300);
+}
+
+TEST(PointerInput, DeepestTargetBubblesAndRefusalsPassThrough) {
+    test::VirtualRuntime vr;
+    Stage& stage = vr.rt.stage();
+    auto panel = box(0, 0, 200, 200, "panel");
+    auto button = box(10, 10, 50, 50, "button");
+    auto cover = box(0, 0, 100, 100, "cover");  // on top of the button
+    panel->addChild(button);
+    stage.addChild(panel);
+    stage.addChild(cover);
+    std::vector<std::string> log;
+    for (auto* o : std::vector<DisplayObject*>{panel.get(), button.get(), cover.get(), &stage})
+        o->addEventListener(MouseEvent::MOUSE_DOWN, [&log, o](Event& e) {
+            log.push_back(o->name + "<" + static_cast<DisplayObject*>(e.target)->name);
+        });
+
+    struct Case {
+        bool coverEnabled, panelChildren;
+        double x, y;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {true, true, 20, 20, {"cover<cover", "stage<cover"}},
+        {false, true, 20, 20, {"button<button", "panel<button", "stage<button"}},
+        {false, false, 20, 20, {"panel<panel", "stage<panel"}},
+        {false, true, 150, 150, {"panel<panel", "stage<panel"}},
+        {false, true, 400, 400, {"stage<stage"}},
+    };
+    for (auto& c : cases) {
+        cover->mouseEnabled = c.coverEnabled;
+        panel->mouseChildren = c.panelChildren;
+        log.clear();
+        stage.pointerDown(c.x, c.y);
+        stage.pointerUp(c.x, c.y);
+        EXPECT_EQ(log, c.expect) << c.x << "," << c.y;
+    }
+}
+
+TEST(PointerInput, ClickNeedsReleaseOverThePressedObjectAndReleaseReachesTheStage) {
+    test::VirtualRuntime vr;
+    Stage& stage = vr.rt.stage();
+    auto button = box(0, 0, 50, 50, "button");
+    stage.addChild(button);
+    int clicks = 0, stageUps = 0;
+    button->addEventListener(MouseEvent::CLICK, [&](Event&) { ++clicks; });
+    stage.addEventListener(MouseEvent::MOUSE_UP, [&](Event&) { ++stageUps; });
+    stage.pointerDown(10, 10);
+    stage.pointerUp(10, 10);
+    stage.pointerDown(10, 10);
+    stage.pointerUp(300, 300);  // dragged off: no click, but the stage hears the release
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(stageUps, 2);
+}
+
+TEST(PointerInput, RotatedShapeIsHitByItsShapeNotItsBox) {
+    test::VirtualRuntime vr;
+    auto s = box(-50, -5, 100, 10, "bar");
+    s->x = 100;
+    s->y = 100;
+    s->rotation = 45;
+    vr.rt.stage().addChild(s);
+    EXPECT_TRUE(s->hitTestPoint(130, 130, true));
+    EXPECT_FALSE(s->hitTestPoint(130, 70, true));
+    EXPECT_TRUE(s->hitTestPoint(130, 70, false));  // inside the bounding box
+    EXPECT_EQ(vr.rt.stage().targetAt(130, 130), s.get());
+}
+
+TEST(Keyboard, KeysGoToFocusThenBubble) {
+    test::VirtualRuntime vr;
+    auto a = box(0, 0, 1, 1, "a");
+    vr.rt.stage().addChild(a);
+    std::vector<std::string> log;
+    a->addEventListener(KeyboardEvent::KEY_DOWN, [&](Event& e) {
+        log.push_back("a" + std::to_string(static_cast<KeyboardEvent&>(e).keyCode));
+    });
+    vr.rt.stage().addEventListener(KeyboardEvent::KEY_DOWN, [&](Event&) { log.push_back("stage"); });
+    vr.rt.stage().keyDown(Keys::LEFT);
+    vr.rt.stage().focus = a;
+    vr.rt.stage().keyDown(Keys::UP);
+    EXPECT_EQ(log, (std::vector<std::string>{"stage", "a38", "stage"}));
+}
+
+TEST(Runtime, ActivateAndDeactivateReachEveryHearerOnce) {
+    test::VirtualRuntime vr;
+    auto a = box(0, 0, 1, 1);  // off the stage: still hears them
+    std::vector<std::string> log;
+    a->addEventListener(Event::ACTIVATE, [&](Event&) { log.push_back("on"); });
+    a->addEventListener(Event::DEACTIVATE, [&](Event&) { log.push_back("off"); });
+    vr.rt.setActive(false);
+    vr.rt.setActive(false);
+    vr.rt.setActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"off", "on"}));
+}
