@@ -1,0 +1,194 @@
+#include "app/Main.h"
+
+#include "app/ClassGeneral.h"
+#include "app/ClassMenu.h"
+#include "app/ClassMusicLoad.h"
+#include "app/ClassRatingForm.h"
+#include "app/ClassSkipLevel.h"
+#include "app/Events.h"
+#include "app/GlobalVarContainer.h"
+#include "localization/ClassLanguageChoose.h"
+#include "platform/core/Runtime.h"
+#include "platform/display/Stage.h"
+#include "promotion/ClassAffSwitcher.h"
+#include "promotion/ClassBannerSwitcher.h"
+#include "promotion/ClassDownloader.h"
+#include "promotion/ClassPromotionForm.h"
+#include "promotion/GlobalAff.h"
+
+using korvel::Event;
+
+namespace {
+
+// Puts a fresh screen in `member` on top of the stage. A screen of the same
+// kind still open is closed first, so no orphan keeps running its timers.
+template <class T, class... Args>
+void openScreen(korvel::Stage& stage, std::shared_ptr<T>& member, Args&&... args) {
+    if (auto old = std::move(member)) {
+        if (auto* p = old->parent()) p->removeChild(old);
+        old->Destroy();
+    }
+    member = std::make_shared<T>(std::forward<Args>(args)...);
+    stage.addChild(member);
+}
+
+// Removes, destroys and forgets the screen; false when none is open.
+template <class T>
+bool closeScreen(std::shared_ptr<T>& member) {
+    if (!member) return false;
+    auto screen = member;  // alive until we are done, even if a hearer reopens
+    if (auto* p = screen->parent()) p->removeChild(screen);
+    screen->Destroy();
+    if (member == screen) member.reset();
+    return true;
+}
+
+}  // namespace
+
+main::main() {
+    MainMenu = std::make_shared<ClassMenu>();
+    MainPlay = std::make_shared<korvel::MovieClip>();
+    addChild(std::make_shared<ClassGeneral>());
+    addedListener_ = addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) { onAddedToStage(e); });
+}
+
+void main::onAddedToStage(Event& e) {
+    removeEventListener(addedListener_);
+    if (startedStage_) return;
+    startedStage_ = true;
+    // Taken as it is: the sides are not reordered here.
+    GlobalVarContainer::_stageWidth = stage()->stageWidth();
+    GlobalVarContainer::_stageHeight = stage()->stageHeight();
+    InitStage();
+}
+
+void main::listen(const char* type, void (main::*handler)(Event&)) {
+    stage()->addEventListener(type, [this, handler](Event& e) { (this->*handler)(e); });
+}
+
+void main::InitStage() {
+    StartConsent();
+    GlobalAff::CalcAdHeight();
+    stage()->color = 0x000000;
+    listen(Event::DEACTIVATE, &main::handleDeactivate);
+    listen(Event::ACTIVATE, &main::handleActivate);
+    listen(CustomEvent::SHOW_BANNER, &main::EventShowBanner);
+    listen(CustomEvent::CLOSE_AFF, &main::EventCloseAff);
+    listen(CustomEvent::CLOSE_PROMOTION, &main::EventClosePromotionForm);
+    listen(CustomEvent::CLOSE_RATING, &main::EventCloseRatingForm);
+    stage()->addEventListener(CustomEvent::OPEN_LANGUAGE, [this](Event& e) { EventOpenLanguageForm(&e); });
+    listen(CustomEvent::CLOSE_LANGUAGE, &main::EventCloseLanguageForm);
+    listen(CustomEvent::CLOSE_SKIPLEVEL, &main::EventCloseSkipForm);
+    listen(CustomEvent::OPEN_MUSIC_LOAD, &main::EventOpenMusicLoad);
+    listen(CustomEvent::CLOSE_MUSIC_LOAD, &main::EventCloseMusicLoad);
+    EventOpenLanguageForm(nullptr);
+}
+
+void main::ContinueStageInit() {
+    MainHolder = std::make_shared<korvel::MovieClip>();
+    GlobalVarContainer::LoadCoins();
+    GlobalVarContainer::LoadNewLevelTime();
+    MainHolder->addChild(MainPlay);
+    stage()->addChild(MainHolder);
+    stage()->addChild(MainMenu);
+    // Never cancelled: these live until the app ends.
+    korvel::setTimeout(3000, [this] { StartDownloader(); });
+    korvel::setTimeout(15000, [this] { InitBanner(); });
+    korvel::setTimeout(30000, [this] { InitInterstitial(); });
+    InitNativeExtension();
+}
+
+void main::StartDownloader() {
+    stage()->addChild(std::make_shared<ClassDownloader>("Self"));
+    korvel::setTimeout(10000, [this] { StartDownloaderAffBanner(); });
+    korvel::setTimeout(20000, [this] { StartDownloaderAff(); });
+}
+
+void main::StartDownloaderAffBanner() { stage()->addChild(std::make_shared<ClassDownloader>("AffBanner")); }
+
+void main::StartDownloaderAff() { stage()->addChild(std::make_shared<ClassDownloader>("Aff")); }
+
+void main::InitBanner() {
+    double offsetY = 1.3 * GlobalVarContainer::ButtonSize + 2 * GlobalVarContainer::ButtonGap;
+    Banner = std::make_shared<ClassBannerSwitcher>(0, offsetY, GlobalAff::AdHeight,
+                                                   GlobalVarContainer::_stageWidth, "Top");
+    stage()->addChild(Banner);
+    CheckToShowBanner();
+}
+
+void main::InitInterstitial() {
+    Interstital = std::make_shared<ClassAffSwitcher>();
+    addChild(Interstital);
+}
+
+void main::setBannerVisible(bool v) {
+    if (Banner) Banner->SetVisibility(v);
+}
+
+void main::CheckToShowBanner() {
+    if (!Banner) return;
+    setBannerVisible(!(PromotionForm || RatingForm || SkipForm || LanguageForm));
+}
+
+void main::EventOpenLanguageForm(Event* e) {
+    openScreen(*stage(), LanguageForm, GlobalVarContainer::EventOpenLanguageForm_Force);
+    CheckToShowBanner();
+}
+
+void main::EventCloseLanguageForm(Event& e) {
+    if (!closeScreen(LanguageForm)) return;
+    if (!GlobalVarContainer::EventOpenLanguageForm_Force) {
+        // The start-up chooser: every later one is forced.
+        GlobalVarContainer::EventOpenLanguageForm_Force = true;
+        ContinueStageInit();
+        return;
+    }
+    CheckToShowBanner();
+}
+
+void main::EventOpenPromotionForm(Event* e) {
+    openScreen(*stage(), PromotionForm, std::string("Self"));
+    CheckToShowBanner();
+}
+
+void main::EventClosePromotionForm(Event& e) {
+    if (closeScreen(PromotionForm)) CheckToShowBanner();
+}
+
+void main::EventOpenRatingForm(Event* e) { openScreen(*stage(), RatingForm); }
+
+void main::EventCloseRatingForm(Event& e) { closeScreen(RatingForm); }
+
+void main::EventOpenSkipForm(Event* e) {
+    openScreen(*stage(), SkipForm);
+    setBannerVisible(false);
+}
+
+void main::EventCloseSkipForm(Event& e) {
+    if (closeScreen(SkipForm)) setBannerVisible(true);
+}
+
+void main::EventOpenMusicLoad(Event& e) {
+    openScreen(*stage(), MusicLoadForm);
+    setBannerVisible(false);
+}
+
+void main::EventCloseMusicLoad(Event& e) {
+    if (closeScreen(MusicLoadForm)) setBannerVisible(true);
+}
+
+void main::EventShowBanner(Event& e) { setBannerVisible(true); }
+
+void main::EventCloseAff(Event& e) { setBannerVisible(true); }
+
+void main::handleDeactivate(Event& e) {
+    GlobalAff::PauseDownload = true;
+}
+
+void main::handleActivate(Event& e) {
+    GlobalAff::PauseDownload = false;
+}
+
+void main::StartConsent() {}
+
+void main::InitNativeExtension() {}
