@@ -23,8 +23,9 @@ Runtime::Runtime(std::shared_ptr<Clock> clock, Options opts)
 }
 
 Runtime::~Runtime() {
-    // Let go of the tree while the runtime still answers, so destructors may use it.
-    stage_->removeChildren();
+    // Let go of the tree while the runtime still answers, so destructors may
+    // use it. No removed-from-stage notices: their hearers may be gone already.
+    stage_.reset();
     services_.clear();
     g_runtime = nullptr;
 }
