@@ -1,0 +1,323 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/core/Runtime.h"
+#include "platform/display/InputEvents.h"
+#include "platform/display/Stage.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/StageCapture.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+namespace korvel {
+
+namespace {
+
+bool haveDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+// Offscreen, the software renderer draws straight into the window's memory;
+// SDL would otherwise put an OpenGL texture between them.
+void useOffscreenDriver() {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+}  // namespace
+
+struct SdlWindow::Impl {
+    Config config;
+    bool headless = false;
+    bool software = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    SDL_FingerID finger = 0;
+    bool fingerDown = false;
+
+    ~Impl() {
+        renderer.reset();
+        if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+SdlWindow::SdlWindow(const Config& config) : impl_(std::make_unique<Impl>()) {
+    Impl& m = *impl_;
+    m.config = config;
+    m.headless = config.headless || !haveDisplay();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Touch input arrives as finger events; the mouse copies SDL makes of them would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (m.headless) useOffscreenDriver();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (m.headless)
+            throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+        // A display that SDL cannot use: run headless rather than not at all.
+        std::fprintf(stderr, "korvel: no usable display (%s); running headless\n", SDL_GetError());
+        m.headless = true;
+        useOffscreenDriver();
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    }
+    Uint32 flags = m.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    m.window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, config.width, config.height, flags);
+    if (!m.window)
+        throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    if (!m.headless) m.sdlRenderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_ACCELERATED);
+    if (!m.sdlRenderer) {
+        m.sdlRenderer = SDL_CreateRenderer(m.window, -1, SDL_RENDERER_SOFTWARE);
+        m.software = true;
+    }
+    if (!m.sdlRenderer)
+        throw std::runtime_error(std::string("cannot make a renderer: ") + SDL_GetError());
+    // Stage pixels map to window pixels even where the system scales windows.
+    SDL_RenderSetLogicalSize(m.sdlRenderer, config.width, config.height);
+    m.renderer = std::make_unique<SdlRenderer>(m.sdlRenderer, true);
+}
+
+SdlWindow::~SdlWindow() = default;
+
+Renderer& SdlWindow::renderer() {
+    return *impl_->renderer;
+}
+bool SdlWindow::headless() const {
+    return impl_->headless;
+}
+bool SdlWindow::softwareRenderer() const {
+    return impl_->software;
+}
+
+int keyCodeFromSdl(int k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return 112 + (k - SDLK_F1);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 97 + (k - SDLK_KP_1);
+    switch (k) {
+        case SDLK_BACKSPACE:
+            return Keys::BACKSPACE;
+        case SDLK_TAB:
+            return Keys::TAB;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return Keys::ENTER;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return Keys::ESCAPE;
+        case SDLK_SPACE:
+            return Keys::SPACE;
+        case SDLK_LEFT:
+            return Keys::LEFT;
+        case SDLK_UP:
+            return Keys::UP;
+        case SDLK_RIGHT:
+            return Keys::RIGHT;
+        case SDLK_DOWN:
+            return Keys::DOWN;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return 16;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return 17;
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return 18;
+        case SDLK_PAGEUP:
+            return 33;
+        case SDLK_PAGEDOWN:
+            return 34;
+        case SDLK_END:
+            return 35;
+        case SDLK_HOME:
+            return 36;
+        case SDLK_INSERT:
+            return 45;
+        case SDLK_DELETE:
+            return 46;
+        case SDLK_KP_0:
+            return 96;
+        case SDLK_MINUS:
+            return 189;
+        case SDLK_EQUALS:
+            return 187;
+        case SDLK_COMMA:
+            return 188;
+        case SDLK_PERIOD:
+            return 190;
+        case SDLK_SLASH:
+            return 191;
+        default:
+            return 0;
+    }
+}
+
+bool SdlWindow::pumpEvents(Runtime& rt) {
+    Impl& m = *impl_;
+    Stage& stage = rt.stage();
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    stage.pointerDown(e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    stage.pointerUp(e.button.x, e.button.y);
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) stage.pointerMove(e.motion.x, e.motion.y);
+                break;
+            // One finger drives the pointer; others are ignored while it is down.
+            case SDL_FINGERDOWN:
+                if (!m.fingerDown) {
+                    m.fingerDown = true;
+                    m.finger = e.tfinger.fingerId;
+                    stage.pointerDown(e.tfinger.x * stage.stageWidth(),
+                                      e.tfinger.y * stage.stageHeight());
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (m.fingerDown && e.tfinger.fingerId == m.finger)
+                    stage.pointerMove(e.tfinger.x * stage.stageWidth(),
+                                      e.tfinger.y * stage.stageHeight());
+                break;
+            case SDL_FINGERUP:
+                if (m.fingerDown && e.tfinger.fingerId == m.finger) {
+                    m.fingerDown = false;
+                    stage.pointerUp(e.tfinger.x * stage.stageWidth(),
+                                    e.tfinger.y * stage.stageHeight());
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                int code = keyCodeFromSdl(e.key.keysym.sym);
+                if (code == 0) break;
+                if (e.type == SDL_KEYDOWN)
+                    stage.keyDown(code);
+                else
+                    stage.keyUp(code);
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        rt.setActive(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        rt.setActive(false);
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        open = false;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                rt.setActive(true);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                rt.setActive(false);
+                break;
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+long long runFrameLoop(Runtime& rt, SdlWindow& window, const FrameLoopConfig& config) {
+    using clock = std::chrono::steady_clock;
+    const auto frameTime = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double, std::milli>(rt.frameMs()));
+    if (config.fast && !rt.virtualClock())
+        throw std::logic_error("a fast run needs a virtual clock");
+    auto next = clock::now();
+    long long done = 0;
+    while (config.frames < 0 || done < config.frames) {
+        if (!window.pumpEvents(rt)) break;
+        if (config.fast)
+            rt.runFrames(1);
+        else
+            rt.frame();
+        if (config.drawFrames) rt.draw(window.renderer());
+        ++done;
+        if (config.fast) continue;
+        next += frameTime;
+        auto now = clock::now();
+        // After a stall (a slow frame, the machine asleep) start counting afresh
+        // instead of running the missed frames back to back.
+        if (now - next > 4 * frameTime) next = now;
+        if (next > now) std::this_thread::sleep_until(next);
+    }
+    return done;
+}
+
+std::string defaultDataDir() {
+    std::string dir;
+    if (char* base = SDL_GetBasePath()) {
+        dir = base;
+        SDL_free(base);
+    }
+    return dir + "data";
+}
+
+int runGame(const LaunchOptions& opts, const StartGame& start) {
+    try {
+        SdlWindow window(SdlWindow::Config{opts.width, opts.height, opts.headless, "Korvel"});
+        std::shared_ptr<Clock> clock;
+        if (opts.fast)
+            clock = std::make_shared<VirtualClock>(RealClock().nowMs());
+        else
+            clock = std::make_shared<RealClock>();
+        Runtime::Options ro;
+        ro.stageWidth = opts.width;
+        ro.stageHeight = opts.height;
+        Runtime rt(clock, ro);
+
+        std::string data = opts.dataDir.empty() ? defaultDataDir() : opts.dataDir;
+        SymbolLibrary& lib = SymbolLibrary::get();
+        lib.setAssetRoot(data);
+        lib.loadFolder(data + "/symbols");
+
+        if (start) start(rt, opts);
+
+        FrameLoopConfig loop;
+        loop.fast = opts.fast;
+        loop.frames = opts.frames;
+        // Nobody sees a headless window: a fast headless run skips drawing until the screenshot.
+        loop.drawFrames = !(window.headless() && opts.fast);
+        runFrameLoop(rt, window, loop);
+
+        if (!opts.screenshot.empty() && !renderStageToPng(rt, opts.screenshot)) {
+            std::fprintf(stderr, "korvel: cannot write the screenshot %s\n",
+                         opts.screenshot.c_str());
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvel: %s\n", e.what());
+        return 1;
+    }
+}
+
+}  // namespace korvel
