@@ -1,0 +1,67 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvel {
+
+class Runtime;
+
+// Facts about the device the app runs on, and opening web addresses.
+// Installed on the Runtime as a service under this base type.
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // The maker's name on a phone; on a desktop the system's name ("Linux",
+    // "Windows", "Mac OS X").
+    virtual std::string manufacturer() const = 0;
+    // Preferred languages, most preferred first, as codes like "en-US" or "fr".
+    virtual std::vector<std::string> preferredLanguages() const = 0;
+    // Dots per inch of the screen; kDefaultDpi when the system reports none.
+    virtual double dpi() const = 0;
+    // Opens an http or https address in the system browser. False when the
+    // address is refused (any other scheme, no host, spaces or control
+    // characters) or the system cannot open it.
+    virtual bool openUrl(const std::string& url) = 0;
+
+    static constexpr double kDefaultDpi = 160;
+
+    // True for an absolute http:// or https:// address with a host and no
+    // spaces or control characters.
+    static bool isWebAddress(std::string_view url);
+};
+
+// The real device, through SDL.
+class DesktopDevice : public Device {
+public:
+    std::string manufacturer() const override;
+    std::vector<std::string> preferredLanguages() const override;
+    double dpi() const override;
+    bool openUrl(const std::string& url) override;
+};
+
+// For tests: every fact is set by the test, opened addresses are recorded.
+class TestDevice : public Device {
+public:
+    std::string manufacturerText = "Linux";
+    std::vector<std::string> languages = {"en-US"};
+    double dpiValue = kDefaultDpi;
+    bool openSucceeds = true;           // what openUrl reports for an accepted address
+    std::vector<std::string> opened;    // accepted addresses, in order
+    std::vector<std::string> refused;   // addresses openUrl turned down
+
+    std::string manufacturer() const override { return manufacturerText; }
+    std::vector<std::string> preferredLanguages() const override { return languages; }
+    double dpi() const override { return dpiValue; }
+    bool openUrl(const std::string& url) override;
+};
+
+// Installs `d` as the runtime's device service and returns it.
+Device& installDevice(Runtime& rt, std::shared_ptr<Device> d);
+// The running runtime's device service; throws std::logic_error when none is
+// installed.
+Device& device();
+
+}  // namespace korvel

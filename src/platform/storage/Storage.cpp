@@ -1,0 +1,263 @@
+#include "platform/storage/Storage.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/core/Runtime.h"
+
+namespace fs = std::filesystem;
+
+namespace korvel {
+
+namespace {
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Splits a relative name into its parts; nothing for a refused name.
+std::optional<std::vector<std::string>> splitName(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return std::nullopt;
+    if (!name.empty() && isSeparator(name.front())) return std::nullopt;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !isSeparator(name[end])) ++end;
+        std::string_view part = name.substr(start, end - start);
+        if (part == "..") return std::nullopt;
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        start = end + 1;
+    }
+    // A drive letter ("C:") would make the name absolute on some systems.
+    if (!parts.empty() && parts.front().size() >= 2 && parts.front()[1] == ':') return std::nullopt;
+    return parts;
+}
+
+bool writeAll(int fd, const void* data, std::size_t size) {
+    auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; failure only weakens that, so it is ignored.
+void syncFolder(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+Directory::Directory(fs::path root, bool writable) : root_(std::move(root)), writable_(writable) {}
+
+bool Directory::isSafeName(std::string_view name) { return splitName(name).has_value(); }
+
+std::optional<fs::path> Directory::resolve(std::string_view name) const {
+    auto parts = splitName(name);
+    if (!parts) return std::nullopt;
+    fs::path p = root_;
+    for (auto& part : *parts) p /= part;
+    return p;
+}
+
+std::optional<std::vector<std::uint8_t>> Directory::readBytes(std::string_view name) const {
+    auto p = resolve(name);
+    if (!p) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_regular_file(*p, ec)) return std::nullopt;
+    std::ifstream in(*p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    char buf[16384];
+    while (in) {
+        in.read(buf, sizeof buf);
+        bytes.insert(bytes.end(), buf, buf + in.gcount());
+    }
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+std::optional<std::string> Directory::readText(std::string_view name) const {
+    auto bytes = readBytes(name);
+    if (!bytes) return std::nullopt;
+    std::size_t skip = 0;
+    if (bytes->size() >= 3 && (*bytes)[0] == 0xEF && (*bytes)[1] == 0xBB && (*bytes)[2] == 0xBF) skip = 3;
+    return std::string(bytes->begin() + static_cast<std::ptrdiff_t>(skip), bytes->end());
+}
+
+bool Directory::exists(std::string_view name) const {
+    auto p = resolve(name);
+    std::error_code ec;
+    return p && fs::exists(*p, ec);
+}
+
+bool Directory::isFolder(std::string_view name) const {
+    auto p = resolve(name);
+    std::error_code ec;
+    return p && fs::is_directory(*p, ec);
+}
+
+std::optional<std::vector<DirEntry>> Directory::list(std::string_view name) const {
+    auto p = resolve(name);
+    std::error_code ec;
+    if (!p || !fs::is_directory(*p, ec)) return std::nullopt;
+    fs::directory_iterator it(*p, ec), end;
+    if (ec) return std::nullopt;
+    std::vector<DirEntry> entries;
+    for (; it != end; it.increment(ec)) {
+        if (ec) return std::nullopt;
+        std::error_code kindEc;
+        entries.push_back({it->path().filename().string(), it->is_directory(kindEc)});
+    }
+    if (ec) return std::nullopt;
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+bool Directory::writeRaw(std::string_view name, const void* data, std::size_t size) {
+    if (!writable_) return false;
+    auto p = resolve(name);
+    if (!p || *p == root_) return false;
+    fs::path folder = p->parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!fs::is_directory(folder, ec)) return false;
+
+    std::string tmp = (folder / ("." + p->filename().string() + ".tmp.XXXXXX")).string();
+    int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmp.c_str(), p->c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+bool Directory::writeText(std::string_view name, std::string_view text) {
+    return writeRaw(name, text.data(), text.size());
+}
+
+bool Directory::writeBytes(std::string_view name, const std::vector<std::uint8_t>& bytes) {
+    return writeRaw(name, bytes.data(), bytes.size());
+}
+
+bool Directory::createFolder(std::string_view name) {
+    if (!writable_) return false;
+    auto p = resolve(name);
+    if (!p) return false;
+    std::error_code ec;
+    fs::create_directories(*p, ec);
+    return fs::is_directory(*p, ec);
+}
+
+bool Directory::remove(std::string_view name) {
+    if (!writable_) return false;
+    auto p = resolve(name);
+    if (!p || *p == root_) return false;
+    std::error_code ec;
+    fs::remove_all(*p, ec);
+    return !fs::exists(fs::symlink_status(*p, ec));
+}
+
+void Directory::removeLater(std::string_view name) {
+    if (!writable_) return;
+    auto p = resolve(name);
+    if (!p || *p == root_) return;
+    auto doRemove = [path = *p] {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    };
+    if (Runtime::exists())
+        setTimeout(0, doRemove);
+    else
+        doRemove();
+}
+
+bool Directory::copyTree(const Directory& from, std::string_view fromName, std::string_view toName) {
+    if (!writable_) return false;
+    auto src = from.resolve(fromName);
+    auto dst = resolve(toName);
+    if (!src || !dst) return false;
+    std::error_code ec;
+    if (fs::is_regular_file(*src, ec)) {
+        auto bytes = from.readBytes(fromName);
+        return bytes && writeBytes(toName, *bytes);
+    }
+    if (!fs::is_directory(*src, ec)) return false;
+
+    // Collect first, so a copy into a folder inside the source stays finite.
+    std::vector<std::pair<fs::path, bool>> items;  // relative path, is folder
+    fs::recursive_directory_iterator it(*src, ec), end;
+    if (ec) return false;
+    bool ok = true;
+    for (; it != end; it.increment(ec)) {
+        if (ec) {
+            ok = false;
+            break;
+        }
+        std::error_code kindEc;
+        items.emplace_back(it->path().lexically_relative(*src), it->is_directory(kindEc));
+    }
+    if (!createFolder(toName)) return false;
+    std::string base = dst->lexically_relative(root_).generic_string();
+    std::string srcBase = src->lexically_relative(from.root_).generic_string();
+    for (auto& [rel, folder] : items) {
+        std::string to = base == "." ? rel.generic_string() : base + "/" + rel.generic_string();
+        if (folder) {
+            ok = createFolder(to) && ok;
+        } else {
+            std::string fromRel = srcBase == "." ? rel.generic_string() : srcBase + "/" + rel.generic_string();
+            auto bytes = from.readBytes(fromRel);
+            ok = bytes && writeBytes(to, *bytes) && ok;
+        }
+    }
+    return ok;
+}
+
+Storage::Storage(fs::path privateDir, fs::path installDir)
+    : Directory(std::move(privateDir), true), install_(std::move(installDir), false) {}
+
+fs::path Storage::defaultPrivateDir() {
+    if (char* p = SDL_GetPrefPath("korvel", "korvel")) {
+        fs::path dir(p);
+        SDL_free(p);
+        return dir;
+    }
+    return fs::path("storage");
+}
+
+fs::path Storage::defaultInstallDir() {
+    if (char* p = SDL_GetBasePath()) {
+        fs::path dir = fs::path(p) / "data";
+        SDL_free(p);
+        return dir;
+    }
+    return fs::path("data");
+}
+
+Storage& storage() {
+    if (auto* s = Runtime::exists() ? Runtime::get().service<Storage>() : nullptr) return *s;
+    throw std::logic_error("no storage service installed");
+}
+
+}  // namespace korvel

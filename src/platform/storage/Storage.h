@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvel {
+
+// One entry of a folder listing.
+struct DirEntry {
+    std::string name;  // the entry's own name, no folder part
+    bool isFolder = false;
+};
+
+// A folder on disk addressed by relative names ("PromotionNew/Self/key.txt").
+// Names come partly from outside (server replies, list files), so an absolute
+// name or one with a ".." part is refused: reads give nothing, writes fail.
+// Both "/" and "\" separate parts. The empty name (or ".") is the root itself.
+// Nothing here throws; every failure is a false or an empty optional.
+class Directory {
+public:
+    Directory(std::filesystem::path root, bool writable);
+
+    const std::filesystem::path& root() const { return root_; }
+    bool writable() const { return writable_; }
+
+    // The file's whole text; a leading UTF-8 byte-order mark is dropped.
+    // Nothing when the name is refused, absent, a folder or unreadable.
+    std::optional<std::string> readText(std::string_view name) const;
+    std::optional<std::vector<std::uint8_t>> readBytes(std::string_view name) const;
+
+    bool exists(std::string_view name) const;
+    bool isFolder(std::string_view name) const;
+    // The folder's entries sorted by name (byte order); nothing when the name
+    // is not a readable folder.
+    std::optional<std::vector<DirEntry>> list(std::string_view name) const;
+
+    // Replaces the file whole: the bytes go to a temporary file in the same
+    // folder, are flushed to disk, and the temporary is renamed over the
+    // target, so a crash leaves either the old or the new content. Missing
+    // folders on the path are created. False on any failure (and always for
+    // a read-only directory).
+    bool writeText(std::string_view name, std::string_view text);
+    bool writeBytes(std::string_view name, const std::vector<std::uint8_t>& bytes);
+
+    // Creates the folder and any missing parents; true when it exists after.
+    bool createFolder(std::string_view name);
+
+    // Deletes a file, or a folder with all it holds. True when nothing is
+    // left under the name. The root itself is never deleted.
+    bool remove(std::string_view name);
+
+    // Starts deleting a file or a tree and returns at once; the deletion runs
+    // on a later frame (0 ms timer) when a runtime exists, else right away.
+    // Errors are ignored.
+    void removeLater(std::string_view name);
+
+    // Copies the file or the whole tree `fromName` of `from` to `toName` here,
+    // creating folders as needed and overwriting files of the same name.
+    // Files already here that the source lacks are kept.
+    bool copyTree(const Directory& from, std::string_view fromName, std::string_view toName);
+
+    // Absolute path of a name, or nothing when the name is refused.
+    std::optional<std::filesystem::path> resolve(std::string_view name) const;
+
+    // True when the name is relative and has no ".." part.
+    static bool isSafeName(std::string_view name);
+
+private:
+    bool writeRaw(std::string_view name, const void* data, std::size_t size);
+
+    std::filesystem::path root_;
+    bool writable_;
+};
+
+// The app's private storage directory (writable, per user) with the read-only
+// install directory beside it. Installed on the Runtime as a service.
+class Storage : public Directory {
+public:
+    Storage(std::filesystem::path privateDir, std::filesystem::path installDir);
+
+    Directory& install() { return install_; }
+    const Directory& install() const { return install_; }
+
+    // Copies a file or tree of the install directory into private storage.
+    bool copyFromInstall(std::string_view installName, std::string_view privateName) {
+        return copyTree(install_, installName, privateName);
+    }
+
+    // The per-user preference folder (SDL_GetPrefPath), or "storage" in the
+    // working folder when the system gives none.
+    static std::filesystem::path defaultPrivateDir();
+    // "data" beside the executable (SDL_GetBasePath), or "data" in the
+    // working folder.
+    static std::filesystem::path defaultInstallDir();
+
+private:
+    Directory install_;
+};
+
+// The running runtime's storage service; throws std::logic_error when none is
+// installed (a wiring fault, not a run-time condition).
+Storage& storage();
+
+}  // namespace korvel

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/Runtime.h"
+#include "platform/storage/Storage.h"
+
+namespace fs = std::filesystem;
+using namespace korvel;
+
+namespace {
+
+class StorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "korvel-storage-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        base = tmpl;
+        fs::create_directories(base / "install");
+        store = std::make_unique<Storage>(base / "private", base / "install");
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    void plant(const fs::path& p, const std::string& bytes) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    std::string slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::string> names(const fs::path& dir) {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    fs::path base;
+    std::unique_ptr<Storage> store;
+};
+
+TEST_F(StorageTest, WriteCreatesFoldersAndReplacesWholeLeavingNoTemporary) {
+    ASSERT_TRUE(store->writeText("PromotionNew/Aff/MainCampaigns.xml", "a long first content"));
+    ASSERT_TRUE(store->writeText("PromotionNew/Aff/MainCampaigns.xml", "short"));
+    EXPECT_EQ(slurp(base / "private/PromotionNew/Aff/MainCampaigns.xml"), "short");
+    EXPECT_EQ(names(base / "private/PromotionNew/Aff"), std::vector<std::string>{"MainCampaigns.xml"});
+
+    std::vector<std::uint8_t> bytes = {0x00, 0x01, 0x30};
+    ASSERT_TRUE(store->writeBytes("Got_Updates.txt", bytes));
+    EXPECT_EQ(store->readBytes("Got_Updates.txt"), bytes);
+    ASSERT_TRUE(store->writeText("empty.txt", ""));
+    EXPECT_EQ(store->readText("empty.txt"), std::optional<std::string>(""));
+}
+
+TEST_F(StorageTest, ReplacesThroughANewFileSoTheOldOneIsNeverTruncated) {
+    ASSERT_TRUE(store->writeText("levels.xml", "old content"));
+    // A second name for the old file: an in-place rewrite would change it too.
+    fs::create_hard_link(base / "private/levels.xml", base / "old-link");
+    ASSERT_TRUE(store->writeText("levels.xml", "new"));
+    EXPECT_EQ(slurp(base / "old-link"), "old content");
+    EXPECT_EQ(slurp(base / "private/levels.xml"), "new");
+}
+
+TEST_F(StorageTest, FailedWriteKeepsOldContent) {
+    // A folder in the way of the file.
+    ASSERT_TRUE(store->createFolder("taken"));
+    EXPECT_FALSE(store->writeText("taken", "x"));
+    EXPECT_TRUE(store->isFolder("taken"));
+    // A file in the way of a folder on the path.
+    ASSERT_TRUE(store->writeText("file", "keep"));
+    EXPECT_FALSE(store->writeText("file/inner.txt", "x"));
+    EXPECT_EQ(store->readText("file"), std::optional<std::string>("keep"));
+    EXPECT_EQ(names(base / "private"), (std::vector<std::string>{"file", "taken"}));
+
+    // A folder that refuses new files: the temporary cannot be made.
+    ASSERT_TRUE(store->writeText("Self/list.xml", "old"));
+    ::chmod((base / "private/Self").c_str(), 0500);
+    bool modesApply = ::access((base / "private/Self").c_str(), W_OK) != 0;
+    if (modesApply) {
+        EXPECT_FALSE(store->writeText("Self/list.xml", "new"));
+    }
+    ::chmod((base / "private/Self").c_str(), 0700);
+    EXPECT_EQ(store->readText("Self/list.xml"), std::optional<std::string>("old"));
+}
+
+TEST_F(StorageTest, ReadingTextDropsOneLeadingByteOrderMark) {
+    plant(base / "install/AND_promotion/MainCampaigns.xml", "\xEF\xBB\xBF<?xml version=\"1.0\"?>");
+    plant(base / "private/two.txt", "\xEF\xBB\xBF\xEF\xBB\xBFx");
+    plant(base / "private/mid.txt", "a\xEF\xBB\xBF");
+    EXPECT_EQ(store->install().readText("AND_promotion/MainCampaigns.xml"),
+              std::optional<std::string>("<?xml version=\"1.0\"?>"));
+    EXPECT_EQ(store->readText("two.txt"), std::optional<std::string>("\xEF\xBB\xBFx"));
+    EXPECT_EQ(store->readText("mid.txt"), std::optional<std::string>("a\xEF\xBB\xBF"));
+    // Bytes are read as they are.
+    EXPECT_EQ(store->install().readBytes("AND_promotion/MainCampaigns.xml")->size(), 24u);
+}
+
+TEST_F(StorageTest, AbsentAndUnreadableDifferFromEmpty) {
+    EXPECT_EQ(store->readText("missing.txt"), std::nullopt);
+    ASSERT_TRUE(store->createFolder("folder"));
+    EXPECT_EQ(store->readText("folder"), std::nullopt);
+    EXPECT_EQ(store->readBytes("folder"), std::nullopt);
+    EXPECT_FALSE(store->exists("missing.txt"));
+    EXPECT_TRUE(store->exists("folder"));
+    EXPECT_TRUE(store->isFolder("folder"));
+    EXPECT_FALSE(store->isFolder("missing.txt"));
+}
+
+TEST_F(StorageTest, RefusesNamesThatLeaveTheDirectory) {
+    plant(base / "secret.txt", "outside");
+    plant(base / "private/ok.txt", "inside");
+    const char* bad[] = {"../secret.txt", "a/../../secret.txt", "..", "/etc/passwd",
+                         "\\etc\\passwd", "a\\..\\..\\secret.txt", "C:/x", "a/..", "..\\x"};
+    for (const char* name : bad) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Directory::isSafeName(name));
+        EXPECT_EQ(store->readText(name), std::nullopt);
+        EXPECT_FALSE(store->exists(name));
+        EXPECT_FALSE(store->writeText(name, "x"));
+        EXPECT_FALSE(store->remove(name));
+        EXPECT_FALSE(store->createFolder(name));
+        EXPECT_EQ(store->list(name), std::nullopt);
+        store->removeLater(name);
+    }
+    EXPECT_FALSE(store->copyFromInstall("../private", "x"));
+    EXPECT_FALSE(store->copyFromInstall("x", "../y"));
+    EXPECT_EQ(slurp(base / "secret.txt"), "outside");
+    // Odd but harmless names stay inside.
+    for (const char* name : {"./ok.txt", "a/./../b", "dir//ok.txt", "..x", "x.."}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Directory::isSafeName(name), std::string(name) != "a/./../b");
+    }
+    EXPECT_EQ(store->readText("./ok.txt"), std::optional<std::string>("inside"));
+    // The root itself is never deleted.
+    EXPECT_FALSE(store->remove(""));
+    EXPECT_FALSE(store->remove("."));
+    EXPECT_TRUE(store->exists("ok.txt"));
+}
+
+TEST_F(StorageTest, InstallDirectoryIsReadOnly) {
+    plant(base / "install/data.xml", "<levels/>");
+    EXPECT_FALSE(store->install().writeText("data.xml", "x"));
+    EXPECT_FALSE(store->install().remove("data.xml"));
+    EXPECT_FALSE(store->install().createFolder("new"));
+    EXPECT_EQ(store->install().readText("data.xml"), std::optional<std::string>("<levels/>"));
+}
+
+TEST_F(StorageTest, ListsSortedWithFolderFlags) {
+    plant(base / "install/assets/b.ogg", "b");
+    plant(base / "install/assets/a.ogg", "a");
+    fs::create_directories(base / "install/assets/sub");
+    auto entries = store->install().list("assets");
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[0].name, "a.ogg");
+    EXPECT_FALSE((*entries)[0].isFolder);
+    EXPECT_EQ((*entries)[1].name, "b.ogg");
+    EXPECT_EQ((*entries)[2].name, "sub");
+    EXPECT_TRUE((*entries)[2].isFolder);
+
+    EXPECT_EQ(store->install().list("assets/a.ogg"), std::nullopt);
+    EXPECT_EQ(store->install().list("nothing"), std::nullopt);
+    ASSERT_TRUE(store->createFolder("empty/inner"));
+    EXPECT_EQ(store->list("empty/inner")->size(), 0u);
+    EXPECT_EQ(store->list("")->size(), 1u);
+}
+
+TEST_F(StorageTest, CopiesTreeFromInstallOverwritingButKeepingOthers) {
+    plant(base / "install/AND_promotion/MainCampaigns.xml", "list");
+    plant(base / "install/AND_promotion/0001/title.xml", "t1");
+    plant(base / "install/AND_promotion/0002/title.xml", "t2");
+    fs::create_directories(base / "install/AND_promotion/0003");
+    plant(base / "private/PromotionNew/0001/title.xml", "stale");
+    plant(base / "private/PromotionNew/0001/stats.txt", "7");
+
+    ASSERT_TRUE(store->copyFromInstall("AND_promotion", "PromotionNew"));
+    EXPECT_EQ(store->readText("PromotionNew/MainCampaigns.xml"), std::optional<std::string>("list"));
+    EXPECT_EQ(store->readText("PromotionNew/0001/title.xml"), std::optional<std::string>("t1"));
+    EXPECT_EQ(store->readText("PromotionNew/0001/stats.txt"), std::optional<std::string>("7"));
+    EXPECT_EQ(store->readText("PromotionNew/0002/title.xml"), std::optional<std::string>("t2"));
+    EXPECT_TRUE(store->isFolder("PromotionNew/0003"));
+    // The source is untouched.
+    EXPECT_EQ(slurp(base / "install/AND_promotion/0001/title.xml"), "t1");
+
+    // A single file, and a missing source.
+    ASSERT_TRUE(store->copyFromInstall("AND_promotion/0002/title.xml", "one/title.xml"));
+    EXPECT_EQ(store->readText("one/title.xml"), std::optional<std::string>("t2"));
+    EXPECT_FALSE(store->copyFromInstall("no_such", "x"));
+    EXPECT_FALSE(store->exists("x"));
+
+    // Copying a folder into itself stays finite.
+    ASSERT_TRUE(store->copyTree(*store, "PromotionNew", "PromotionNew/copy"));
+    EXPECT_EQ(store->readText("PromotionNew/copy/0001/title.xml"), std::optional<std::string>("t1"));
+    EXPECT_FALSE(store->exists("PromotionNew/copy/copy"));
+}
+
+TEST_F(StorageTest, DeletesFilesAndTrees) {
+    plant(base / "private/Promotion/a/b/c.txt", "x");
+    plant(base / "private/Level0.txt", "1");
+    EXPECT_TRUE(store->remove("Level0.txt"));
+    EXPECT_TRUE(store->remove("Promotion"));
+    EXPECT_TRUE(store->remove("never.txt"));
+    EXPECT_FALSE(store->exists("Promotion"));
+    EXPECT_FALSE(store->exists("Level0.txt"));
+}
+
+TEST_F(StorageTest, DeletesLaterOnAFrameOfTheVirtualClock) {
+    Runtime rt(std::make_shared<VirtualClock>());
+    rt.install(std::make_shared<Storage>(base / "private", base / "install"));
+    plant(base / "private/PromotionNew/Self/0001/title.xml", "t");
+    plant(base / "private/PromotionNew/Self/0001/stats.txt", "3");
+    plant(base / "private/Level3.txt", "1");
+
+    storage().removeLater("PromotionNew/Self/0001");
+    storage().removeLater("Level3.txt");
+    storage().removeLater("absent/folder");  // errors are ignored
+    EXPECT_TRUE(storage().exists("PromotionNew/Self/0001/title.xml"));  // not inside the call
+    EXPECT_TRUE(storage().exists("Level3.txt"));
+    rt.runFrames(1);
+    EXPECT_FALSE(storage().exists("PromotionNew/Self/0001"));
+    EXPECT_FALSE(storage().exists("Level3.txt"));
+    EXPECT_TRUE(storage().isFolder("PromotionNew/Self"));
+}
+
+TEST(StorageService, MissingServiceIsAWiringError) {
+    Runtime rt(std::make_shared<VirtualClock>());
+    EXPECT_THROW(storage(), std::logic_error);
+}
+
+}  // namespace
