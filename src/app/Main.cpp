@@ -10,6 +10,7 @@
 #include "localization/ClassLanguageChoose.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/sound/SoundManager.h"
 #include "promotion/ClassAffSwitcher.h"
 #include "promotion/ClassBannerSwitcher.h"
 #include "promotion/ClassDownloader.h"
@@ -181,11 +182,21 @@ void main::EventShowBanner(Event& e) { setBannerVisible(true); }
 
 void main::EventCloseAff(Event& e) { setBannerVisible(true); }
 
+// The music group follows the app only once the player has started it and
+// while the user has not muted it; downloads are held in any case.
+static korvel::SoundGroup* musicToFollow() {
+    if (!GlobalVarContainer::LoadedSounds || GlobalVarContainer::MuteMusicForce) return nullptr;
+    auto* sm = korvel::SoundManager::get();
+    return sm ? &sm->group("music") : nullptr;
+}
+
 void main::handleDeactivate(Event& e) {
+    if (auto* g = musicToFollow()) g->pauseAll();
     GlobalAff::PauseDownload = true;
 }
 
 void main::handleActivate(Event& e) {
+    if (auto* g = musicToFollow()) g->resumeAll();
     GlobalAff::PauseDownload = false;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AppTestSupport.h"
 #include "app/ClassGeneral.h"
 #include "app/ClassMenu.h"
 #include "app/ClassMusicLoad.h"
@@ -11,6 +12,7 @@
 #include "localization/ClassLanguageChoose.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
+#include "platform/sound/SoundManager.h"
 #include "promotion/ClassAffSwitcher.h"
 #include "promotion/ClassBannerSwitcher.h"
 #include "promotion/ClassDownloader.h"
@@ -193,16 +195,29 @@ TEST_F(MainStartup, ReopeningAScreenClosesTheOldOneFirst) {
 }
 
 TEST_F(MainStartup, BackgroundHoldsDownloadsAndPausesOnlyStartedUnmutedMusic) {
+    apptest::TempDir dir;
+    apptest::writeWav(dir.path / "assets/a.wav", 60000);
+    auto& sm = rt->install(std::make_shared<SoundManager>(*rt, dir.path.string(), SoundManager::Backend::Silent));
+    Sound& track = sm.group("music").load("Music0", "assets/a.wav");
+    rt->runFrames(2);
+    ASSERT_TRUE(track.play());
+    rt->setActive(false);  // heard only from the stage set-up on
+    EXPECT_FALSE(GlobalAff::PauseDownload);
+    rt->setActive(true);
     start();
-    for (bool loaded : {false, true}) {
-        for (bool muted : {false, true}) {
-            GlobalVarContainer::LoadedSounds = loaded;
-            GlobalVarContainer::MuteMusicForce = muted;
-            rt->setActive(false);
-            EXPECT_TRUE(GlobalAff::PauseDownload);
-            rt->setActive(true);
-            EXPECT_FALSE(GlobalAff::PauseDownload);
-        }
+    struct Case {
+        bool loaded, muted, pauses;
+    } cases[] = {{false, false, false}, {false, true, false}, {true, false, true}, {true, true, false}};
+    for (const auto& c : cases) {
+        GlobalVarContainer::LoadedSounds = c.loaded;
+        GlobalVarContainer::MuteMusicForce = c.muted;
+        rt->setActive(false);
+        EXPECT_TRUE(GlobalAff::PauseDownload);
+        EXPECT_EQ(track.paused(), c.pauses) << c.loaded << c.muted;
+        rt->setActive(true);
+        EXPECT_FALSE(GlobalAff::PauseDownload);
+        EXPECT_FALSE(track.paused());
+        EXPECT_TRUE(track.playing());
     }
 }
 
