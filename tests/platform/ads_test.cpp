@@ -21,16 +21,18 @@ struct Flow {
                 seen.push_back(e.type);
                 if (info->isConsentRequired()) svc.showForm();
             });
-            svc.addEventListener(ConsentService::FORM_FAILED, [this](Event& e) { seen.push_back(e.type); });
+            svc.addEventListener(ConsentService::FORM_FAILED,
+                                 [this](Event& e) { seen.push_back(e.type); });
             svc.loadForm();
         });
-        info->addEventListener(ConsentInformation::UPDATE_FAILED, [this](Event& e) { seen.push_back(e.type); });
+        info->addEventListener(ConsentInformation::UPDATE_FAILED,
+                               [this](Event& e) { seen.push_back(e.type); });
         info->requestConsentInfoUpdate();
     }
 };
 
 class ConsentTest : public ::testing::Test {
-protected:
+  protected:
     Runtime rt{std::make_shared<VirtualClock>()};
 };
 
@@ -58,17 +60,32 @@ TEST_F(ConsentTest, ScriptedOutcomes) {
     };
     const std::string ok = ConsentInformation::UPDATE_SUCCEEDED;
     const Case cases[] = {
-        {"update fails", {false, true, true, ConsentStatus::Required, 1},
-         {ConsentInformation::UPDATE_FAILED}, 0, 0},
+        {"update fails",
+         {false, true, true, ConsentStatus::Required, 1},
+         {ConsentInformation::UPDATE_FAILED},
+         0,
+         0},
         {"no form", {true, false, true, ConsentStatus::Required, 1}, {ok}, 0, 0},
-        {"form fails", {true, true, false, ConsentStatus::Required, 1},
-         {ok, ConsentService::FORM_FAILED}, 1, 0},
-        {"not required", {true, true, true, ConsentStatus::NotRequired, 1},
-         {ok, ConsentService::FORM_LOADED}, 1, 0},
-        {"already given", {true, true, true, ConsentStatus::Obtained, 1},
-         {ok, ConsentService::FORM_LOADED}, 1, 0},
-        {"required", {true, true, true, ConsentStatus::Required, 1},
-         {ok, ConsentService::FORM_LOADED}, 1, 1},
+        {"form fails",
+         {true, true, false, ConsentStatus::Required, 1},
+         {ok, ConsentService::FORM_FAILED},
+         1,
+         0},
+        {"not required",
+         {true, true, true, ConsentStatus::NotRequired, 1},
+         {ok, ConsentService::FORM_LOADED},
+         1,
+         0},
+        {"already given",
+         {true, true, true, ConsentStatus::Obtained, 1},
+         {ok, ConsentService::FORM_LOADED},
+         1,
+         0},
+        {"required",
+         {true, true, true, ConsentStatus::Required, 1},
+         {ok, ConsentService::FORM_LOADED},
+         1,
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/cipher/Cipher.h"
+
+#include <gtest/gtest.h>
 
 using namespace korvel::cipher;
 
@@ -9,7 +9,8 @@ namespace {
 Bytes hex(std::string_view h) {
     Bytes out;
     for (std::size_t i = 0; i + 1 < h.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
+        out.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -48,15 +49,13 @@ TEST(Blowfish, PaddingAlwaysAddsOneToEightBytes) {
         EXPECT_EQ(out->size(), (n / 8 + 1) * 8);
         EXPECT_EQ(blowfishDecrypt(key, *out), plain);
     }
-    // The pad bytes themselves: "10" as the app frames it gives four bytes of 4.
-    Bytes framed = {0x00, 0x02, 0x31, 0x30};
-    auto out = blowfishEncrypt(key, framed);
-    Bytes block = {0x00, 0x02, 0x31, 0x30, 4, 4, 4, 4};
-    // Deciphering with no padding check is not offered, so compare against
-    // the enciphering of the padded block, whose own padding is a full block.
-    auto padded = blowfishEncrypt(key, block);
-    ASSERT_TRUE(out && padded);
-    EXPECT_EQ(Bytes(padded->begin(), padded->begin() + 8), *out);
+    // The pad bytes themselves: in ECB each block stands alone, so the one
+    // block of a 4-byte text must equal that text with four bytes of 4,
+    // enciphered as the first block of a longer input.
+    auto out = blowfishEncrypt(key, {0x00, 0x02, 0x31, 0x30});
+    auto longer = blowfishEncrypt(key, {0x00, 0x02, 0x31, 0x30, 4, 4, 4, 4});
+    ASSERT_TRUE(out && longer);
+    EXPECT_EQ(Bytes(longer->begin(), longer->begin() + 8), *out);
 }
 
 TEST(Blowfish, FailuresGiveNoResult) {
@@ -93,8 +92,13 @@ TEST(Blowfish, FailuresGiveNoResult) {
 // RFC 4648, section 10.
 TEST(Base64, KnownAnswers) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (auto [plain, coded] : vectors) {
         SCOPED_TRACE(plain);
@@ -124,18 +128,18 @@ TEST(Base64, UnpaddedFinalGroupsDecode) {
 
 TEST(Base64, RefusesWhatIsNotBase64) {
     const char* bad[] = {
-        "Zm9v YmFy",  // space
-        "Zm9v\nYmFy", // line end
-        "Zm9v*mFy",   // outside the alphabet
-        "Zm9v-_",     // the URL alphabet
-        "Z",          // a lone final character
-        "Zm9vY",      // same, after a whole group
-        "Zg=",        // short padding
-        "Zg===",      // too much padding
-        "Zm9v=",      // padding after a whole group
-        "=Zm9v",      // padding first
-        "Zg==Zm8=",   // data after padding
-        "Zm=8",       // padding inside a group
+        "Zm9v YmFy",   // space
+        "Zm9v\nYmFy",  // line end
+        "Zm9v*mFy",    // outside the alphabet
+        "Zm9v-_",      // the URL alphabet
+        "Z",           // a lone final character
+        "Zm9vY",       // same, after a whole group
+        "Zg=",         // short padding
+        "Zg===",       // too much padding
+        "Zm9v=",       // padding after a whole group
+        "=Zm9v",       // padding first
+        "Zg==Zm8=",    // data after padding
+        "Zm=8",        // padding inside a group
         "====",
         "\xC3\xA9\xC3\xA9",  // non-ASCII
     };
@@ -151,8 +155,10 @@ TEST(Digests, KnownAnswers) {
     EXPECT_EQ(toHex(md5(toBytes(""))), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(toHex(md5(toBytes("abc"))), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(toHex(md5(toBytes("message digest"))), "f96b697d7cb7938d525a2f31aaf161d0");
-    EXPECT_EQ(toHex(md5(toBytes("12345678901234567890123456789012345678901234567890123456789012345678901234567890"))),
-              "57edf4a22be3c955ac49da2e2107b67a");
+    EXPECT_EQ(
+        toHex(md5(toBytes(
+            "12345678901234567890123456789012345678901234567890123456789012345678901234567890"))),
+        "57edf4a22be3c955ac49da2e2107b67a");
     EXPECT_EQ(toHex(sha1(toBytes(""))), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
     EXPECT_EQ(toHex(sha1(toBytes("abc"))), "a9993e364706816aba3e25717850c26c9cd0d89d");
     EXPECT_EQ(toHex(sha1(toBytes("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"))),

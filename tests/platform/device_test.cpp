@@ -1,9 +1,10 @@
+#include "platform/device/Device.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/core/Runtime.h"
-#include "platform/device/Device.h"
 
 using namespace korvel;
 
@@ -49,7 +50,8 @@ TEST(Device, TestDoubleReportsWhatTheTestSetsAndRecordsAddresses) {
     EXPECT_FALSE(device().openUrl("file:///etc/passwd"));
     td->openSucceeds = false;
     EXPECT_FALSE(device().openUrl("http://example.com/b"));
-    EXPECT_EQ(td->opened, (std::vector<std::string>{"https://example.com/a", "http://example.com/b"}));
+    EXPECT_EQ(td->opened,
+              (std::vector<std::string>{"https://example.com/a", "http://example.com/b"}));
     EXPECT_EQ(td->refused, std::vector<std::string>{"file:///etc/passwd"});
 }
 

@@ -1,3 +1,5 @@
+#include "platform/storage/Storage.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <fstream>
 
 #include "platform/core/Runtime.h"
-#include "platform/storage/Storage.h"
 
 namespace fs = std::filesystem;
 using namespace korvel;
@@ -15,7 +16,7 @@ using namespace korvel;
 namespace {
 
 class StorageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "korvel-storage-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -48,7 +49,8 @@ TEST_F(StorageTest, WriteCreatesFoldersAndReplacesWholeLeavingNoTemporary) {
     ASSERT_TRUE(store->writeText("PromotionNew/Aff/MainCampaigns.xml", "a long first content"));
     ASSERT_TRUE(store->writeText("PromotionNew/Aff/MainCampaigns.xml", "short"));
     EXPECT_EQ(slurp(base / "private/PromotionNew/Aff/MainCampaigns.xml"), "short");
-    EXPECT_EQ(names(base / "private/PromotionNew/Aff"), std::vector<std::string>{"MainCampaigns.xml"});
+    EXPECT_EQ(names(base / "private/PromotionNew/Aff"),
+              std::vector<std::string>{"MainCampaigns.xml"});
 
     std::vector<std::uint8_t> bytes = {0x00, 0x01, 0x30};
     ASSERT_TRUE(store->writeBytes("Got_Updates.txt", bytes));
@@ -114,8 +116,9 @@ TEST_F(StorageTest, AbsentAndUnreadableDifferFromEmpty) {
 TEST_F(StorageTest, RefusesNamesThatLeaveTheDirectory) {
     plant(base / "secret.txt", "outside");
     plant(base / "private/ok.txt", "inside");
-    const char* bad[] = {"../secret.txt", "a/../../secret.txt", "..", "/etc/passwd",
-                         "\\etc\\passwd", "a\\..\\..\\secret.txt", "C:/x", "a/..", "..\\x"};
+    const char* bad[] = {"../secret.txt", "a/../../secret.txt",    "..",   "/etc/passwd",
+                         "\\etc\\passwd", "a\\..\\..\\secret.txt", "C:/x", "a/..",
+                         "..\\x"};
     for (const char* name : bad) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(Directory::isSafeName(name));
@@ -179,7 +182,8 @@ TEST_F(StorageTest, CopiesTreeFromInstallOverwritingButKeepingOthers) {
     plant(base / "private/PromotionNew/0001/stats.txt", "7");
 
     ASSERT_TRUE(store->copyFromInstall("AND_promotion", "PromotionNew"));
-    EXPECT_EQ(store->readText("PromotionNew/MainCampaigns.xml"), std::optional<std::string>("list"));
+    EXPECT_EQ(store->readText("PromotionNew/MainCampaigns.xml"),
+              std::optional<std::string>("list"));
     EXPECT_EQ(store->readText("PromotionNew/0001/title.xml"), std::optional<std::string>("t1"));
     EXPECT_EQ(store->readText("PromotionNew/0001/stats.txt"), std::optional<std::string>("7"));
     EXPECT_EQ(store->readText("PromotionNew/0002/title.xml"), std::optional<std::string>("t2"));
@@ -195,7 +199,8 @@ TEST_F(StorageTest, CopiesTreeFromInstallOverwritingButKeepingOthers) {
 
     // Copying a folder into itself stays finite.
     ASSERT_TRUE(store->copyTree(*store, "PromotionNew", "PromotionNew/copy"));
-    EXPECT_EQ(store->readText("PromotionNew/copy/0001/title.xml"), std::optional<std::string>("t1"));
+    EXPECT_EQ(store->readText("PromotionNew/copy/0001/title.xml"),
+              std::optional<std::string>("t1"));
     EXPECT_FALSE(store->exists("PromotionNew/copy/copy"));
 }
 
@@ -219,12 +224,21 @@ TEST_F(StorageTest, DeletesLaterOnAFrameOfTheVirtualClock) {
     storage().removeLater("PromotionNew/Self/0001");
     storage().removeLater("Level3.txt");
     storage().removeLater("absent/folder");  // errors are ignored
-    EXPECT_TRUE(storage().exists("PromotionNew/Self/0001/title.xml"));  // not inside the call
-    EXPECT_TRUE(storage().exists("Level3.txt"));
-    rt.runFrames(1);
+    // The names are free at once; a file written there now is kept.
     EXPECT_FALSE(storage().exists("PromotionNew/Self/0001"));
+    ASSERT_TRUE(storage().writeText("PromotionNew/Self/0001/title.xml", "fresh"));
+    auto top = storage().list("");
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->size(), 1u);
+    EXPECT_EQ((*top)[0].name, "PromotionNew");
+    // The old content is still on disk until a later frame.
+    EXPECT_FALSE(fs::is_empty(base / "private/.deleting"));
+    rt.runFrames(1);
+    EXPECT_FALSE(fs::exists(base / "private/.deleting"));
     EXPECT_FALSE(storage().exists("Level3.txt"));
-    EXPECT_TRUE(storage().isFolder("PromotionNew/Self"));
+    EXPECT_EQ(storage().readText("PromotionNew/Self/0001/title.xml"),
+              std::optional<std::string>("fresh"));
+    EXPECT_FALSE(storage().exists("PromotionNew/Self/0001/stats.txt"));
 }
 
 TEST(StorageService, MissingServiceIsAWiringError) {

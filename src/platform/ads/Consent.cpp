@@ -29,7 +29,7 @@ void send(EventDispatcher& target, const char* type) {
 }  // namespace
 
 class DesktopConsentService::Info : public ConsentInformation {
-public:
+  public:
     explicit Info(DesktopConsentService* owner) : owner_(owner) {}
 
     void requestConsentInfoUpdate(const ConsentRequestParameters&) override {
@@ -56,9 +56,13 @@ public:
 DesktopConsentService::DesktopConsentService()
     : info_(std::make_shared<Info>(this)), alive_(std::make_shared<bool>(true)) {}
 
-DesktopConsentService::~DesktopConsentService() { info_->owner_ = nullptr; }
+DesktopConsentService::~DesktopConsentService() {
+    info_->owner_ = nullptr;
+}
 
-std::shared_ptr<ConsentInformation> DesktopConsentService::consentInformation() { return info_; }
+std::shared_ptr<ConsentInformation> DesktopConsentService::consentInformation() {
+    return info_;
+}
 
 void DesktopConsentService::loadForm() {
     ++loadRequests_;
@@ -66,9 +70,13 @@ void DesktopConsentService::loadForm() {
     later(script_.delayFrames, alive_, [this, ok] { send(*this, ok ? FORM_LOADED : FORM_FAILED); });
 }
 
-void DesktopConsentService::showForm() { ++showRequests_; }
+void DesktopConsentService::showForm() {
+    ++showRequests_;
+}
 
-TestConsentService::TestConsentService(ConsentScript s) { script_ = s; }
+TestConsentService::TestConsentService(ConsentScript s) {
+    script_ = s;
+}
 
 void TestConsentService::dismissForm(ConsentStatus after) {
     script_.status = after;

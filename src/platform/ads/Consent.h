@@ -16,7 +16,7 @@ enum class ConsentStatus { Unknown, NotRequired, Required, Obtained };
 // completes on a later frame with UPDATE_SUCCEEDED or UPDATE_FAILED, sent on
 // this object.
 class ConsentInformation : public EventDispatcher {
-public:
+  public:
     static constexpr const char* UPDATE_SUCCEEDED = "consentInfoUpdateSucceeded";
     static constexpr const char* UPDATE_FAILED = "consentInfoUpdateFailed";
 
@@ -32,7 +32,7 @@ public:
 // FORM_LOADED or FORM_FAILED, sent on the service; a shown form sends
 // FORM_DISMISSED when the user closes it.
 class ConsentService : public EventDispatcher {
-public:
+  public:
     static constexpr const char* FORM_LOADED = "consentFormLoaded";
     static constexpr const char* FORM_FAILED = "consentFormFailed";
     static constexpr const char* FORM_DISMISSED = "consentFormDismissed";
@@ -56,7 +56,7 @@ struct ConsentScript {
 // The desktop has no consent form: updates succeed, no form is available,
 // consent is not required, and a form load fails.
 class DesktopConsentService : public ConsentService {
-public:
+  public:
     DesktopConsentService();
     ~DesktopConsentService() override;
 
@@ -64,7 +64,7 @@ public:
     void loadForm() override;
     void showForm() override;
 
-protected:
+  protected:
     class Info;
     ConsentScript script_;
     int updateRequests_ = 0;
@@ -76,7 +76,7 @@ protected:
 
 // For tests: every answer is scripted, every call counted.
 class TestConsentService : public DesktopConsentService {
-public:
+  public:
     explicit TestConsentService(ConsentScript s = {});
 
     ConsentScript& script() { return script_; }

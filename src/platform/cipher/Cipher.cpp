@@ -46,8 +46,12 @@ Bytes digest(const Bytes& data) {
 
 }  // namespace
 
-Bytes toBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-std::string toString(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+Bytes toBytes(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+std::string toString(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 std::optional<Bytes> blowfishEncrypt(const Bytes& key, const Bytes& plain) {
     if (!keyFits(key)) return std::nullopt;
@@ -63,13 +67,15 @@ std::optional<Bytes> blowfishEncrypt(const Bytes& key, const Bytes& plain) {
 }
 
 std::optional<Bytes> blowfishDecrypt(const Bytes& key, const Bytes& cipherBytes) {
-    if (!keyFits(key) || cipherBytes.empty() || cipherBytes.size() % kBlock != 0) return std::nullopt;
+    if (!keyFits(key) || cipherBytes.empty() || cipherBytes.size() % kBlock != 0)
+        return std::nullopt;
     try {
         CryptoPP::ECB_Mode<CryptoPP::Blowfish>::Decryption dec(key.data(), key.size());
-        return pipe(cipherBytes.data(), cipherBytes.size(), [&](CryptoPP::BufferedTransformation* sink) {
-            return new CryptoPP::StreamTransformationFilter(
-                dec, sink, CryptoPP::BlockPaddingSchemeDef::PKCS_PADDING);
-        });
+        return pipe(cipherBytes.data(), cipherBytes.size(),
+                    [&](CryptoPP::BufferedTransformation* sink) {
+                        return new CryptoPP::StreamTransformationFilter(
+                            dec, sink, CryptoPP::BlockPaddingSchemeDef::PKCS_PADDING);
+                    });
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -94,12 +100,17 @@ std::optional<Bytes> base64Decode(std::string_view text) {
         if (!inAlphabet(text[i])) return std::nullopt;
     if (data % 4 == 1) return std::nullopt;
     if (pad > 0 && (text.size() % 4 != 0 || data % 4 == 0)) return std::nullopt;
-    return pipe(reinterpret_cast<const std::uint8_t*>(text.data()), data,
-                [](CryptoPP::BufferedTransformation* sink) { return new CryptoPP::Base64Decoder(sink); });
+    return pipe(
+        reinterpret_cast<const std::uint8_t*>(text.data()), data,
+        [](CryptoPP::BufferedTransformation* sink) { return new CryptoPP::Base64Decoder(sink); });
 }
 
-Bytes md5(const Bytes& data) { return digest<CryptoPP::Weak::MD5>(data); }
-Bytes sha1(const Bytes& data) { return digest<CryptoPP::SHA1>(data); }
+Bytes md5(const Bytes& data) {
+    return digest<CryptoPP::Weak::MD5>(data);
+}
+Bytes sha1(const Bytes& data) {
+    return digest<CryptoPP::SHA1>(data);
+}
 
 std::string toHex(const Bytes& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";

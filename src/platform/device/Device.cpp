@@ -22,7 +22,9 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return true;
 }
 
-bool trace() { return std::getenv("KORVEL_TRACE") != nullptr; }
+bool trace() {
+    return std::getenv("KORVEL_TRACE") != nullptr;
+}
 
 }  // namespace
 
@@ -42,7 +44,9 @@ bool Device::isWebAddress(std::string_view url) {
     return hostEnd > rest;
 }
 
-std::string DesktopDevice::manufacturer() const { return SDL_GetPlatform(); }
+std::string DesktopDevice::manufacturer() const {
+    return SDL_GetPlatform();
+}
 
 std::vector<std::string> DesktopDevice::preferredLanguages() const {
     std::vector<std::string> codes;
@@ -76,7 +80,8 @@ bool DesktopDevice::openUrl(const std::string& url) {
         return false;
     }
     bool ok = SDL_OpenURL(url.c_str()) == 0;
-    if (!ok && trace()) std::fprintf(stderr, "korvel: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+    if (!ok && trace())
+        std::fprintf(stderr, "korvel: cannot open %s: %s\n", url.c_str(), SDL_GetError());
     return ok;
 }
 
@@ -89,7 +94,9 @@ bool TestDevice::openUrl(const std::string& url) {
     return openSucceeds;
 }
 
-Device& installDevice(Runtime& rt, std::shared_ptr<Device> d) { return rt.install<Device>(std::move(d)); }
+Device& installDevice(Runtime& rt, std::shared_ptr<Device> d) {
+    return rt.install<Device>(std::move(d));
+}
 
 Device& device() {
     if (auto* d = Runtime::exists() ? Runtime::get().service<Device>() : nullptr) return *d;

@@ -11,7 +11,7 @@ class Runtime;
 // Facts about the device the app runs on, and opening web addresses.
 // Installed on the Runtime as a service under this base type.
 class Device {
-public:
+  public:
     virtual ~Device() = default;
 
     // The maker's name on a phone; on a desktop the system's name ("Linux",
@@ -35,7 +35,7 @@ public:
 
 // The real device, through SDL.
 class DesktopDevice : public Device {
-public:
+  public:
     std::string manufacturer() const override;
     std::vector<std::string> preferredLanguages() const override;
     double dpi() const override;
@@ -44,13 +44,13 @@ public:
 
 // For tests: every fact is set by the test, opened addresses are recorded.
 class TestDevice : public Device {
-public:
+  public:
     std::string manufacturerText = "Linux";
     std::vector<std::string> languages = {"en-US"};
     double dpiValue = kDefaultDpi;
-    bool openSucceeds = true;           // what openUrl reports for an accepted address
-    std::vector<std::string> opened;    // accepted addresses, in order
-    std::vector<std::string> refused;   // addresses openUrl turned down
+    bool openSucceeds = true;          // what openUrl reports for an accepted address
+    std::vector<std::string> opened;   // accepted addresses, in order
+    std::vector<std::string> refused;  // addresses openUrl turned down
 
     std::string manufacturer() const override { return manufacturerText; }
     std::vector<std::string> preferredLanguages() const override { return languages; }

@@ -18,7 +18,12 @@ namespace korvel {
 
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+// Where removeLater parks entries until they are deleted; hidden from listings.
+constexpr const char* kTrashFolder = ".deleting";
+
+bool isSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 // Splits a relative name into its parts; nothing for a refused name.
 std::optional<std::vector<std::string>> splitName(std::string_view name) {
@@ -65,7 +70,9 @@ void syncFolder(const fs::path& dir) {
 
 Directory::Directory(fs::path root, bool writable) : root_(std::move(root)), writable_(writable) {}
 
-bool Directory::isSafeName(std::string_view name) { return splitName(name).has_value(); }
+bool Directory::isSafeName(std::string_view name) {
+    return splitName(name).has_value();
+}
 
 std::optional<fs::path> Directory::resolve(std::string_view name) const {
     auto parts = splitName(name);
@@ -96,7 +103,8 @@ std::optional<std::string> Directory::readText(std::string_view name) const {
     auto bytes = readBytes(name);
     if (!bytes) return std::nullopt;
     std::size_t skip = 0;
-    if (bytes->size() >= 3 && (*bytes)[0] == 0xEF && (*bytes)[1] == 0xBB && (*bytes)[2] == 0xBF) skip = 3;
+    if (bytes->size() >= 3 && (*bytes)[0] == 0xEF && (*bytes)[1] == 0xBB && (*bytes)[2] == 0xBF)
+        skip = 3;
     return std::string(bytes->begin() + static_cast<std::ptrdiff_t>(skip), bytes->end());
 }
 
@@ -121,8 +129,10 @@ std::optional<std::vector<DirEntry>> Directory::list(std::string_view name) cons
     std::vector<DirEntry> entries;
     for (; it != end; it.increment(ec)) {
         if (ec) return std::nullopt;
+        std::string entryName = it->path().filename().string();
+        if (*p == root_ && entryName == kTrashFolder) continue;
         std::error_code kindEc;
-        entries.push_back({it->path().filename().string(), it->is_directory(kindEc)});
+        entries.push_back({std::move(entryName), it->is_directory(kindEc)});
     }
     if (ec) return std::nullopt;
     std::sort(entries.begin(), entries.end(),
@@ -182,10 +192,19 @@ bool Directory::remove(std::string_view name) {
 void Directory::removeLater(std::string_view name) {
     if (!writable_) return;
     auto p = resolve(name);
-    if (!p || *p == root_) return;
-    auto doRemove = [path = *p] {
-        std::error_code ec;
-        fs::remove_all(path, ec);
+    std::error_code ec;
+    if (!p || *p == root_ || !fs::exists(fs::symlink_status(*p, ec))) return;
+    // Move the entry out of the way now, so the name is free at once and a
+    // file written there before the deletion runs is not lost with it.
+    fs::path trash = root_ / kTrashFolder;
+    fs::create_directories(trash, ec);
+    static unsigned counter = 0;
+    fs::path moved = trash / (std::to_string(::getpid()) + "-" + std::to_string(++counter));
+    fs::rename(*p, moved, ec);
+    // Removing the whole trash also clears what an interrupted run left.
+    auto doRemove = [target = ec ? *p : trash] {
+        std::error_code ignored;
+        fs::remove_all(target, ignored);
     };
     if (Runtime::exists())
         setTimeout(0, doRemove);
@@ -193,7 +212,8 @@ void Directory::removeLater(std::string_view name) {
         doRemove();
 }
 
-bool Directory::copyTree(const Directory& from, std::string_view fromName, std::string_view toName) {
+bool Directory::copyTree(const Directory& from, std::string_view fromName,
+                         std::string_view toName) {
     if (!writable_) return false;
     auto src = from.resolve(fromName);
     auto dst = resolve(toName);
@@ -226,7 +246,8 @@ bool Directory::copyTree(const Directory& from, std::string_view fromName, std::
         if (folder) {
             ok = createFolder(to) && ok;
         } else {
-            std::string fromRel = srcBase == "." ? rel.generic_string() : srcBase + "/" + rel.generic_string();
+            std::string fromRel =
+                srcBase == "." ? rel.generic_string() : srcBase + "/" + rel.generic_string();
             auto bytes = from.readBytes(fromRel);
             ok = bytes && writeBytes(to, *bytes) && ok;
         }

@@ -20,7 +20,7 @@ struct DirEntry {
 // Both "/" and "\" separate parts. The empty name (or ".") is the root itself.
 // Nothing here throws; every failure is a false or an empty optional.
 class Directory {
-public:
+  public:
     Directory(std::filesystem::path root, bool writable);
 
     const std::filesystem::path& root() const { return root_; }
@@ -52,9 +52,11 @@ public:
     // left under the name. The root itself is never deleted.
     bool remove(std::string_view name);
 
-    // Starts deleting a file or a tree and returns at once; the deletion runs
-    // on a later frame (0 ms timer) when a runtime exists, else right away.
-    // Errors are ignored.
+    // Starts deleting a file or a tree and returns at once. The name is free
+    // when it returns (the entry is moved aside into a hidden folder of the
+    // root), so something written there at once is kept; the deletion itself
+    // runs on a later frame (0 ms timer) when a runtime exists, else right
+    // away. Errors are ignored.
     void removeLater(std::string_view name);
 
     // Copies the file or the whole tree `fromName` of `from` to `toName` here,
@@ -68,7 +70,7 @@ public:
     // True when the name is relative and has no ".." part.
     static bool isSafeName(std::string_view name);
 
-private:
+  private:
     bool writeRaw(std::string_view name, const void* data, std::size_t size);
 
     std::filesystem::path root_;
@@ -78,7 +80,7 @@ private:
 // The app's private storage directory (writable, per user) with the read-only
 // install directory beside it. Installed on the Runtime as a service.
 class Storage : public Directory {
-public:
+  public:
     Storage(std::filesystem::path privateDir, std::filesystem::path installDir);
 
     Directory& install() { return install_; }
@@ -96,7 +98,7 @@ public:
     // working folder.
     static std::filesystem::path defaultInstallDir();
 
-private:
+  private:
     Directory install_;
 };
 
