@@ -1,21 +1,34 @@
 // The korvel program: reads the command line, then runs the game.
+#include "app/Main.h"
+
 #include <cstdio>
 
+#include "app/GlobalVarContainer.h"
+#include "platform/ads/Consent.h"
 #include "platform/core/Runtime.h"
+#include "platform/device/Device.h"
 #include "platform/display/Stage.h"
 #include "platform/sdl/CommandLine.h"
 #include "platform/sdl/SdlWindow.h"
-#include "platform/symbols/SymbolLibrary.h"
+#include "platform/sound/SoundManager.h"
+#include "platform/storage/Storage.h"
 
 namespace {
 
-// Until the game's own start-up is wired in: the sample card, centred.
-void showSample(korvel::Runtime& rt, const korvel::LaunchOptions&) {
-    auto card = korvel::createSymbol("KorvelSample");
-    if (!card) return;
-    card->x = rt.stage().stageWidth() / 2;
-    card->y = rt.stage().stageHeight() / 2;
-    rt.stage().addChild(card);
+// Installs the platform services the game uses, then starts the document
+// object on the stage, as the preloader does once its work is done.
+void startGame(korvel::Runtime& rt, const korvel::LaunchOptions& opts) {
+    std::string data = opts.dataDir.empty() ? korvel::defaultDataDir() : opts.dataDir;
+    std::filesystem::path privateDir = opts.storageDir.empty()
+                                           ? korvel::Storage::defaultPrivateDir()
+                                           : std::filesystem::path(opts.storageDir);
+    rt.install(std::make_shared<korvel::Storage>(privateDir, data));
+    korvel::installDevice(rt, std::make_shared<korvel::DesktopDevice>());
+    korvel::installConsentService(rt, std::make_shared<korvel::DesktopConsentService>());
+    rt.install(std::make_shared<korvel::SoundManager>(rt, data));
+
+    GlobalVarContainer::SwitchIOSAndroid();
+    rt.stage().addChild(std::make_shared<class main>());
 }
 
 }  // namespace
@@ -30,5 +43,5 @@ int main(int argc, char** argv) {
         std::fputs(korvel::usageText().c_str(), stdout);
         return 0;
     }
-    return korvel::runGame(cl.options, showSample);
+    return korvel::runGame(cl.options, startGame);
 }

@@ -4,10 +4,10 @@
 // The start-up object: main's first child. It starts when it joins the stage,
 // right after main's own stage handler.
 class ClassGeneral : public korvel::MovieClip {
-public:
+  public:
     ClassGeneral();
 
-private:
+  private:
     void Start();
     bool started_ = false;
 };

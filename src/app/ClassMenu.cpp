@@ -16,6 +16,9 @@ ClassMenu::ClassMenu() {
 void ClassMenu::OnStage() {
     if (onStage_) return;
     onStage_ = true;
+    graphics.beginFill(0x2b3550);
+    graphics.drawRect(0, 0, GlobalVarContainer::_stageWidth, GlobalVarContainer::_stageHeight);
+    graphics.endFill();
     loadXML();
 }
 
@@ -31,7 +34,8 @@ void ClassMenu::continueStageInit() {
     GlobalVarContainer::ButtonGap = 0.15 * GlobalVarContainer::ButtonSize;
     GlobalVarContainer::ButtonStartX = 0.015 * H;
     GlobalVarContainer::StartYOfGame = 2 * GlobalVarContainer::ButtonGap +
-                                       1.3 * GlobalVarContainer::ButtonSize + 1.3 * GlobalAff::AdHeight;
+                                       1.3 * GlobalVarContainer::ButtonSize +
+                                       1.3 * GlobalAff::AdHeight;
 }
 
 void ClassMenu::LoadLevels() {}

@@ -6,7 +6,7 @@
 // The main menu with its paged level grid. Created with main; starts itself
 // when it joins the stage.
 class ClassMenu : public korvel::MovieClip {
-public:
+  public:
     ClassMenu();
 
     // The menu's copy of the level on the play screen; -1 before the first.
@@ -26,7 +26,7 @@ public:
     void LevelsShiftLeft();
     void LevelsShiftRight();
 
-private:
+  private:
     void OnStage();
     void continueStageInit();
     bool didInit = false;

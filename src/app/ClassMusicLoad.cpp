@@ -5,4 +5,6 @@
 // Stand-in: shows nothing until the real screen is built.
 ClassMusicLoad::ClassMusicLoad() {}
 
-void ClassMusicLoad::Destroy() { GlobalVarContainer::CleanDisplayObject(this); }
+void ClassMusicLoad::Destroy() {
+    GlobalVarContainer::CleanDisplayObject(this);
+}

@@ -5,7 +5,7 @@
 
 // Overlay shown while a set of music tracks loads; the music player closes it.
 class ClassMusicLoad : public korvel::MovieClip {
-public:
+  public:
     ClassMusicLoad();
     void Destroy();
 };

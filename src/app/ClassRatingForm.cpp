@@ -5,4 +5,6 @@
 // Stand-in: shows nothing until the real screen is built.
 ClassRatingForm::ClassRatingForm() {}
 
-void ClassRatingForm::Destroy() { GlobalVarContainer::CleanDisplayObject(this); }
+void ClassRatingForm::Destroy() {
+    GlobalVarContainer::CleanDisplayObject(this);
+}

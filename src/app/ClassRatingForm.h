@@ -5,7 +5,7 @@
 
 // Rate-the-app prompt; sends "CLOSE_RATING".
 class ClassRatingForm : public korvel::MovieClip {
-public:
+  public:
     ClassRatingForm();
     void Destroy();
 };

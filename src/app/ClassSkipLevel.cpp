@@ -5,4 +5,6 @@
 // Stand-in: shows nothing until the real screen is built.
 ClassSkipLevel::ClassSkipLevel() {}
 
-void ClassSkipLevel::Destroy() { GlobalVarContainer::CleanDisplayObject(this); }
+void ClassSkipLevel::Destroy() {
+    GlobalVarContainer::CleanDisplayObject(this);
+}

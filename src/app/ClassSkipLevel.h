@@ -5,7 +5,7 @@
 
 // Skip-level prompt paid with coins; sends "SKIP_LEVEL" and "CLOSE_SKIPLEVEL".
 class ClassSkipLevel : public korvel::MovieClip {
-public:
+  public:
     ClassSkipLevel();
     void Destroy();
 };

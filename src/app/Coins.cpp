@@ -1,10 +1,37 @@
-#include "app/GlobalVarContainer.h"
+#include <cmath>
 
-// Stand-ins until the enciphered small files are wired.
-void GlobalVarContainer::LoadCoins() {}
+#include "app/GlobalVarContainer.h"
+#include "app/NumberText.h"
+#include "app/PrivateFiles.h"
+#include "platform/core/Runtime.h"
+
+namespace {
+
+// An absent or unreadable file keeps the value; one that does not decipher,
+// or holds no number, gives 0 (never NaN).
+void loadNumber(const std::string& file, double& target) {
+    auto f = PrivateFiles::readEnciphered(file);
+    if (!f.present) return;
+    target = f.plain ? NumberText::parse(*f.plain).value_or(0) : 0;
+}
+
+}  // namespace
+
+void GlobalVarContainer::LoadCoins() {
+    loadNumber(CoinsFile, Coins);
+}
+
+void GlobalVarContainer::LoadNewLevelTime() {
+    loadNumber(TimeOfNewLevel_File, TimeOfNewLevel);
+}
+
 void GlobalVarContainer::SetCoins(double change) {
     Coins += change;
-    if (Coins < 0) Coins = 0;
+    if (!(Coins >= 0)) Coins = 0;
+    PrivateFiles::writeEnciphered(CoinsFile, NumberText::format(Coins));
 }
-void GlobalVarContainer::LoadNewLevelTime() {}
-void GlobalVarContainer::SetNewLevelTime() {}
+
+void GlobalVarContainer::SetNewLevelTime() {
+    TimeOfNewLevel = korvel::Runtime::exists() ? std::floor(korvel::nowMs()) : 0;
+    PrivateFiles::writeEnciphered(TimeOfNewLevel_File, NumberText::format(TimeOfNewLevel));
+}

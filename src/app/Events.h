@@ -9,7 +9,7 @@
 // The game's own event: only its type name travels. It never bubbles, cannot
 // be cancelled and carries no data, whatever the sender passes.
 class CustomEvent : public korvel::Event {
-public:
+  public:
     explicit CustomEvent(const std::string& type, bool bubbles = false, bool cancelable = false,
                          const std::any& theData = {})
         : korvel::Event(type) {}
@@ -32,7 +32,7 @@ public:
 
 // Asks for a level to be opened; the sender sets LevelNum before dispatching.
 class LoadLevelEvent : public korvel::Event {
-public:
+  public:
     explicit LoadLevelEvent(const std::string& type, bool bubbles = false, bool cancelable = false,
                             const std::any& theData = {})
         : korvel::Event(type) {}

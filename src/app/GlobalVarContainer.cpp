@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/core/Runtime.h"
+#include "platform/device/Device.h"
 #include "platform/display/DisplayObject.h"
 #include "platform/display/MovieClip.h"
 
@@ -62,7 +64,8 @@ std::string GlobalVarContainer::TimeOfNewLevel_File = "time.dat";
 
 std::string GlobalVarContainer::Language = "en";
 std::optional<std::map<std::string, std::string>> GlobalVarContainer::LanguagesSupported;
-std::map<std::string, std::map<std::string, std::string>> GlobalVarContainer::LangCode_To_TextBoxDic;
+std::map<std::string, std::map<std::string, std::string>>
+    GlobalVarContainer::LangCode_To_TextBoxDic;
 std::map<std::string, std::string> GlobalVarContainer::LangCode_To_LangName;
 std::string GlobalVarContainer::LangDefaultFont = "Droid Sans Fallback";
 bool GlobalVarContainer::LangEmbed = true;
@@ -101,7 +104,11 @@ void GlobalVarContainer::SwitchIOSAndroid(const std::string& manufacturer) {
     IsAndroid = true;
 }
 
-void GlobalVarContainer::SwitchIOSAndroid() { SwitchIOSAndroid(std::string()); }
+void GlobalVarContainer::SwitchIOSAndroid() {
+    auto* dev =
+        korvel::Runtime::exists() ? korvel::Runtime::get().service<korvel::Device>() : nullptr;
+    SwitchIOSAndroid(dev ? dev->manufacturer() : std::string());
+}
 
 void GlobalVarContainer::CleanDisplayObject(korvel::DisplayObject* obj) {
     auto* clip = dynamic_cast<korvel::DisplayObjectContainer*>(obj);
@@ -114,5 +121,3 @@ void GlobalVarContainer::CleanDisplayObject(korvel::DisplayObject* obj) {
     while (clip->numChildren() > 0) clip->removeChildAt(0);
     if (auto* sprite = dynamic_cast<korvel::Sprite*>(clip)) sprite->graphics.clear();
 }
-
-// Coin and refill-time persistence: see Coins.cpp.

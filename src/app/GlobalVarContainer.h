@@ -15,7 +15,7 @@ class TextField;
 // The one process-wide store of the game's state and configuration. Static
 // members only; every part of the game reads and writes the fields directly.
 class GlobalVarContainer {
-public:
+  public:
     GlobalVarContainer() = delete;
 
     // Stage and layout numbers, in stage pixels.

@@ -8,6 +8,7 @@
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
 #include "localization/ClassLanguageChoose.h"
+#include "platform/ads/Consent.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/sound/SoundManager.h"
@@ -50,7 +51,8 @@ main::main() {
     MainMenu = std::make_shared<ClassMenu>();
     MainPlay = std::make_shared<korvel::MovieClip>();
     addChild(std::make_shared<ClassGeneral>());
-    addedListener_ = addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) { onAddedToStage(e); });
+    addedListener_ =
+        addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) { onAddedToStage(e); });
 }
 
 void main::onAddedToStage(Event& e) {
@@ -77,7 +79,8 @@ void main::InitStage() {
     listen(CustomEvent::CLOSE_AFF, &main::EventCloseAff);
     listen(CustomEvent::CLOSE_PROMOTION, &main::EventClosePromotionForm);
     listen(CustomEvent::CLOSE_RATING, &main::EventCloseRatingForm);
-    stage()->addEventListener(CustomEvent::OPEN_LANGUAGE, [this](Event& e) { EventOpenLanguageForm(&e); });
+    stage()->addEventListener(CustomEvent::OPEN_LANGUAGE,
+                              [this](Event& e) { EventOpenLanguageForm(&e); });
     listen(CustomEvent::CLOSE_LANGUAGE, &main::EventCloseLanguageForm);
     listen(CustomEvent::CLOSE_SKIPLEVEL, &main::EventCloseSkipForm);
     listen(CustomEvent::OPEN_MUSIC_LOAD, &main::EventOpenMusicLoad);
@@ -105,9 +108,13 @@ void main::StartDownloader() {
     korvel::setTimeout(20000, [this] { StartDownloaderAff(); });
 }
 
-void main::StartDownloaderAffBanner() { stage()->addChild(std::make_shared<ClassDownloader>("AffBanner")); }
+void main::StartDownloaderAffBanner() {
+    stage()->addChild(std::make_shared<ClassDownloader>("AffBanner"));
+}
 
-void main::StartDownloaderAff() { stage()->addChild(std::make_shared<ClassDownloader>("Aff")); }
+void main::StartDownloaderAff() {
+    stage()->addChild(std::make_shared<ClassDownloader>("Aff"));
+}
 
 void main::InitBanner() {
     double offsetY = 1.3 * GlobalVarContainer::ButtonSize + 2 * GlobalVarContainer::ButtonGap;
@@ -156,9 +163,13 @@ void main::EventClosePromotionForm(Event& e) {
     if (closeScreen(PromotionForm)) CheckToShowBanner();
 }
 
-void main::EventOpenRatingForm(Event* e) { openScreen(*stage(), RatingForm); }
+void main::EventOpenRatingForm(Event* e) {
+    openScreen(*stage(), RatingForm);
+}
 
-void main::EventCloseRatingForm(Event& e) { closeScreen(RatingForm); }
+void main::EventCloseRatingForm(Event& e) {
+    closeScreen(RatingForm);
+}
 
 void main::EventOpenSkipForm(Event* e) {
     openScreen(*stage(), SkipForm);
@@ -178,9 +189,13 @@ void main::EventCloseMusicLoad(Event& e) {
     if (closeScreen(MusicLoadForm)) setBannerVisible(true);
 }
 
-void main::EventShowBanner(Event& e) { setBannerVisible(true); }
+void main::EventShowBanner(Event& e) {
+    setBannerVisible(true);
+}
 
-void main::EventCloseAff(Event& e) { setBannerVisible(true); }
+void main::EventCloseAff(Event& e) {
+    setBannerVisible(true);
+}
 
 // The music group follows the app only once the player has started it and
 // while the user has not muted it; downloads are held in any case.
@@ -200,6 +215,30 @@ void main::handleActivate(Event& e) {
     GlobalAff::PauseDownload = false;
 }
 
-void main::StartConsent() {}
+// Asks the advert kit for the user's consent. Nothing waits for it and every
+// failure is ignored: the game runs the same whether or not the user was asked.
+void main::StartConsent() {
+    auto* service = korvel::Runtime::get().service<korvel::ConsentService>();
+    if (!service) return;
+    try {
+        consentInformation = service->consentInformation();
+        if (!consentInformation) return;
+        consentInformation->addEventListener(
+            korvel::ConsentInformation::UPDATE_SUCCEEDED, [this, service](Event&) {
+                if (!consentInformation->isConsentFormAvailable()) return;
+                service->addEventListener(korvel::ConsentService::FORM_LOADED,
+                                          [this, service](Event&) {
+                                              if (consentInformation->isConsentRequired())
+                                                  service->showForm();
+                                          });
+                service->addEventListener(korvel::ConsentService::FORM_FAILED, [](Event&) {});
+                service->loadForm();
+            });
+        consentInformation->addEventListener(korvel::ConsentInformation::UPDATE_FAILED,
+                                             [](Event&) {});
+        consentInformation->requestConsentInfoUpdate(korvel::ConsentRequestParameters{});
+    } catch (...) {
+    }
+}
 
 void main::InitNativeExtension() {}

@@ -13,11 +13,14 @@ class ClassSkipLevel;
 class ClassMusicLoad;
 class ClassBannerSwitcher;
 class ClassAffSwitcher;
+namespace korvel {
+class ConsentInformation;
+}
 
 // The document object: root of everything the game shows, and the one object
 // that opens and closes screens.
 class main : public korvel::MovieClip {
-public:
+  public:
     main();
 
     // Screens and spaces; each member holds the open one, or nothing.
@@ -31,6 +34,7 @@ public:
     std::shared_ptr<ClassMusicLoad> MusicLoadForm;
     std::shared_ptr<ClassBannerSwitcher> Banner;
     std::shared_ptr<ClassAffSwitcher> Interstital;
+    std::shared_ptr<korvel::ConsentInformation> consentInformation;
 
     // Start-up.
     void onAddedToStage(korvel::Event& e);
@@ -63,7 +67,7 @@ public:
     void handleDeactivate(korvel::Event& e);
     void handleActivate(korvel::Event& e);
 
-private:
+  private:
     void listen(const char* type, void (main::*handler)(korvel::Event&));
     void setBannerVisible(bool v);
     void StartConsent();

@@ -22,8 +22,10 @@ std::int32_t wrapAdd(std::int32_t a, std::int32_t b) {
 
 void Random::RandomByNow(std::int32_t seed) {
     // |seed| as an unsigned value never overflows, even for INT32_MIN.
-    std::uint32_t mag = seed < 0 ? 0u - static_cast<std::uint32_t>(seed) : static_cast<std::uint32_t>(seed);
-    std::int32_t m = static_cast<std::int32_t>(static_cast<std::int64_t>(MSEED) - static_cast<std::int64_t>(mag));
+    std::uint32_t mag =
+        seed < 0 ? 0u - static_cast<std::uint32_t>(seed) : static_cast<std::uint32_t>(seed);
+    std::int32_t m = static_cast<std::int32_t>(static_cast<std::int64_t>(MSEED) -
+                                               static_cast<std::int64_t>(mag));
     _seedArray[55] = m;
     std::int32_t k = 1;
     for (int i = 1; i < 55; ++i) {
@@ -56,7 +58,8 @@ std::int32_t Random::InternalSample() {
 double Random::nextNumber() {
     if (!DidSeed) {
         double now = korvel::Runtime::exists() ? korvel::nowMs() : 0;
-        auto low = static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(now))));
+        auto low = static_cast<std::uint32_t>(
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(now))));
         RandomByNow(static_cast<std::int32_t>(low));
         DidSeed = true;
     }

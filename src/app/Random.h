@@ -4,7 +4,7 @@
 // The game's one pseudo-random sequence: a subtractive lagged-Fibonacci
 // generator, seeded from the clock on first use.
 class Random {
-public:
+  public:
     Random() = delete;
 
     // A draw in [0, 1). Picking one of n items: floor(n * nextNumber()).

@@ -5,10 +5,10 @@
 // The language chooser; sends "CLOSE_LANGUAGE" when done. Forced: the user
 // must pick even when a saved choice exists.
 class ClassLanguageChoose : public korvel::MovieClip {
-public:
+  public:
     explicit ClassLanguageChoose(bool Force);
     void Destroy();
 
-private:
+  private:
     korvel::TimerId closeTimer_ = korvel::kNoTimer;
 };

@@ -3,4 +3,6 @@
 // Stand-in: counts the requests and shows nothing.
 ClassAffSwitcher::ClassAffSwitcher() {}
 
-void ClassAffSwitcher::ShowAffiliate() { ++ShowRequests; }
+void ClassAffSwitcher::ShowAffiliate() {
+    ++ShowRequests;
+}

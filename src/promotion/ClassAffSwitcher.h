@@ -3,7 +3,7 @@
 
 // The interstitial advert space; sends "CLOSE_AFF" when a shown advert is dismissed.
 class ClassAffSwitcher : public korvel::MovieClip {
-public:
+  public:
     ClassAffSwitcher();
     void ShowAffiliate();
     int ShowRequests = 0;  // stand-in: how often an advert was asked for

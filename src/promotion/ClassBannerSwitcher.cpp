@@ -11,4 +11,6 @@ ClassBannerSwitcher::ClassBannerSwitcher(double OffsetX, double OffsetY, double 
       BannerWidth(std::floor(BannerWidth)),
       Align(Align) {}
 
-void ClassBannerSwitcher::SetVisibility(bool val) { isVisibleForce = val; }
+void ClassBannerSwitcher::SetVisibility(bool val) {
+    isVisibleForce = val;
+}

@@ -5,7 +5,7 @@
 
 // The banner advert space.
 class ClassBannerSwitcher : public korvel::MovieClip {
-public:
+  public:
     ClassBannerSwitcher(double OffsetX, double OffsetY, double BannerHeight, double BannerWidth,
                         const std::string& Align);
     void SetVisibility(bool val);

@@ -5,7 +5,7 @@
 
 // Sync client of one promotion list; runs by itself once on the stage.
 class ClassDownloader : public korvel::MovieClip {
-public:
+  public:
     explicit ClassDownloader(const std::string& listName);
     std::string ListName;
 };

@@ -5,4 +5,6 @@
 // Stand-in: shows nothing until the real screen is built.
 ClassPromotionForm::ClassPromotionForm(const std::string& listName) {}
 
-void ClassPromotionForm::Destroy() { GlobalVarContainer::CleanDisplayObject(this); }
+void ClassPromotionForm::Destroy() {
+    GlobalVarContainer::CleanDisplayObject(this);
+}

@@ -5,7 +5,7 @@
 
 // Full-screen promotion of the maker's other apps; sends "CLOSE_PROMOTION".
 class ClassPromotionForm : public korvel::MovieClip {
-public:
+  public:
     explicit ClassPromotionForm(const std::string& listName);
     void Destroy();
 };

@@ -17,4 +17,6 @@ void GlobalAff::CalcAdHeight(double dpi) {
 }
 
 // Desktop screens are taken at the baseline density until device facts exist.
-void GlobalAff::CalcAdHeight() { CalcAdHeight(160); }
+void GlobalAff::CalcAdHeight() {
+    CalcAdHeight(160);
+}

@@ -1,11 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace apptest {
 
@@ -16,8 +16,8 @@ struct TempDir {
     fs::path path;
     TempDir() {
         auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() /
-               ("korvel_app_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+        path = fs::temp_directory_path() / ("korvel_app_" + std::to_string(::getpid()) + "_" +
+                                            info->test_suite_name() + "_" + info->name());
         fs::remove_all(path);
         fs::create_directories(path);
     }

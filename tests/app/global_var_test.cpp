@@ -11,7 +11,10 @@ TEST(GlobalVarContainer, PlatformSwitchNeverClearsAFlag) {
     struct Case {
         const char* text;
         bool windows;
-    } cases[] = {{"samsung", false}, {"Android Linux", false}, {"WINDOWS", true}, {"Microsoft Windows 11", true}};
+    } cases[] = {{"samsung", false},
+                 {"Android Linux", false},
+                 {"WINDOWS", true},
+                 {"Microsoft Windows 11", true}};
     for (const auto& c : cases) {
         GlobalVarContainer::IsAndroid = GlobalVarContainer::IsWindows = false;
         GlobalVarContainer::SwitchIOSAndroid(c.text);
@@ -71,10 +74,11 @@ TEST(Events, CustomEventDropsEverythingButItsType) {
     EXPECT_FALSE(l.hasLevel());
     l.LevelNum = 3;
     EXPECT_TRUE(l.hasLevel());
-    for (const char* t : {CustomEvent::OPEN_LANGUAGE, CustomEvent::CLOSE_SKIPLEVEL, CustomEvent::SKIP_LEVEL,
-                          CustomEvent::CLOSE_RATING, CustomEvent::CLOSE_PROMOTION, CustomEvent::CLOSE_AFF,
-                          CustomEvent::SHOW_BANNER, CustomEvent::OPEN_MUSIC_LOAD, CustomEvent::CLOSE_MUSIC_LOAD,
-                          CustomEvent::DID_INIT_MUSIC, CustomEvent::LOAD_MORE_MUSIC,
-                          CustomEvent::PLAY_PAUSE_CHANGE, CustomEvent::PLAY_SHOW_HAND})
+    for (const char* t :
+         {CustomEvent::OPEN_LANGUAGE, CustomEvent::CLOSE_SKIPLEVEL, CustomEvent::SKIP_LEVEL,
+          CustomEvent::CLOSE_RATING, CustomEvent::CLOSE_PROMOTION, CustomEvent::CLOSE_AFF,
+          CustomEvent::SHOW_BANNER, CustomEvent::OPEN_MUSIC_LOAD, CustomEvent::CLOSE_MUSIC_LOAD,
+          CustomEvent::DID_INIT_MUSIC, CustomEvent::LOAD_MORE_MUSIC, CustomEvent::PLAY_PAUSE_CHANGE,
+          CustomEvent::PLAY_SHOW_HAND})
         EXPECT_EQ(CustomEvent(t).type, t);
 }

@@ -10,6 +10,7 @@
 #include "app/GlobalVarContainer.h"
 #include "app/Main.h"
 #include "localization/ClassLanguageChoose.h"
+#include "platform/ads/Consent.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/sound/SoundManager.h"
@@ -24,7 +25,7 @@ using namespace korvel;
 namespace {
 
 class MainStartup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         GlobalVarContainer::EventOpenLanguageForm_Force = false;
         GlobalVarContainer::IsAndroid = false;
@@ -76,17 +77,70 @@ TEST_F(MainStartup, JoiningTheStageRunsTheFirstHalfThenTheStartUpObject) {
     EXPECT_TRUE(generalRan);
     EXPECT_EQ(GlobalVarContainer::_stageHeight, 960);
     EXPECT_EQ(rt->stage().color, 0x000000u);
-    EXPECT_EQ(GlobalAff::AdHeight, 90);  // 960 px at 160 dpi: 6 inches
+    EXPECT_EQ(GlobalAff::AdHeight, 90);                             // 960 px at 160 dpi: 6 inches
     EXPECT_FALSE(GlobalVarContainer::EventOpenLanguageForm_Force);  // the chooser is not forced
     EXPECT_EQ(countOnStage<ClassLanguageChoose>(), 1);
-    for (const char* t : {Event::ACTIVATE, Event::DEACTIVATE, CustomEvent::SHOW_BANNER, CustomEvent::CLOSE_AFF,
-                          CustomEvent::CLOSE_PROMOTION, CustomEvent::CLOSE_RATING, CustomEvent::OPEN_LANGUAGE,
-                          CustomEvent::CLOSE_LANGUAGE, CustomEvent::CLOSE_SKIPLEVEL, CustomEvent::OPEN_MUSIC_LOAD,
-                          CustomEvent::CLOSE_MUSIC_LOAD})
+    for (const char* t :
+         {Event::ACTIVATE, Event::DEACTIVATE, CustomEvent::SHOW_BANNER, CustomEvent::CLOSE_AFF,
+          CustomEvent::CLOSE_PROMOTION, CustomEvent::CLOSE_RATING, CustomEvent::OPEN_LANGUAGE,
+          CustomEvent::CLOSE_LANGUAGE, CustomEvent::CLOSE_SKIPLEVEL, CustomEvent::OPEN_MUSIC_LOAD,
+          CustomEvent::CLOSE_MUSIC_LOAD})
         EXPECT_TRUE(rt->stage().hasEventListener(t)) << t;
     // Nothing of the running app yet.
     EXPECT_FALSE(app->MainHolder);
     EXPECT_FALSE(app->MainMenu->onStage());
+}
+
+TEST_F(MainStartup, ConsentFlowFollowsEachAnswerAndNothingWaitsForIt) {
+    struct Case {
+        ConsentScript script;
+        int loads, shows;
+    } cases[] = {
+        {{.updateSucceeds = false,
+          .formAvailable = true,
+          .formLoads = true,
+          .status = ConsentStatus::Required},
+         0,
+         0},
+        {{.updateSucceeds = true,
+          .formAvailable = false,
+          .formLoads = true,
+          .status = ConsentStatus::Required},
+         0,
+         0},
+        {{.updateSucceeds = true,
+          .formAvailable = true,
+          .formLoads = false,
+          .status = ConsentStatus::Required},
+         1,
+         0},
+        {{.updateSucceeds = true,
+          .formAvailable = true,
+          .formLoads = true,
+          .status = ConsentStatus::NotRequired},
+         1,
+         0},
+        {{.updateSucceeds = true,
+          .formAvailable = true,
+          .formLoads = true,
+          .status = ConsentStatus::Required},
+         1,
+         1},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        SetUp();
+        auto consent = std::make_shared<TestConsentService>(c.script);
+        installConsentService(*rt, consent);
+        start();
+        EXPECT_EQ(consent->updateRequests(), 1);
+        EXPECT_TRUE(app->LanguageForm);  // start-up went on at once
+        rt->advance(100);
+        EXPECT_EQ(consent->updateRequests(), 1);
+        EXPECT_EQ(consent->loadRequests(), c.loads);
+        EXPECT_EQ(consent->showRequests(), c.shows);
+        EXPECT_TRUE(app->MainHolder);
+    }
 }
 
 TEST_F(MainStartup, FirstCloseContinuesAndArmsTheTimersFromThatMoment) {
@@ -107,9 +161,9 @@ TEST_F(MainStartup, FirstCloseContinuesAndArmsTheTimersFromThatMoment) {
         double at;  // ms after the continuation
         int downloaders;
         bool banner, interstitial;
-    } steps[] = {{2999, 0, false, false}, {3000, 1, false, false}, {12999, 1, false, false},
+    } steps[] = {{2999, 0, false, false},  {3000, 1, false, false},  {12999, 1, false, false},
                  {13000, 2, false, false}, {14999, 2, false, false}, {15000, 2, true, false},
-                 {22999, 2, true, false}, {23000, 3, true, false}, {29999, 3, true, false},
+                 {22999, 2, true, false},  {23000, 3, true, false},  {29999, 3, true, false},
                  {30000, 3, true, true}};
     double t = 0;
     for (const auto& s : steps) {
@@ -168,7 +222,12 @@ TEST_F(MainStartup, BannerFollowsTheRouterTable) {
         {"forced chooser opens", ev(CustomEvent::OPEN_LANGUAGE), false},
         {"interstitial dismissed", ev(CustomEvent::CLOSE_AFF), true},
         {"chooser closes: rule", [&] { rt->advanceTimers(10); }, true},
-        {"stray close of a promotion", [&] { banner.SetVisibility(false); send(CustomEvent::CLOSE_PROMOTION); }, false},
+        {"stray close of a promotion",
+         [&] {
+             banner.SetVisibility(false);
+             send(CustomEvent::CLOSE_PROMOTION);
+         },
+         false},
         {"stray close of a skip prompt", ev(CustomEvent::CLOSE_SKIPLEVEL), false},
         {"stray close of the overlay", ev(CustomEvent::CLOSE_MUSIC_LOAD), false},
     };
@@ -197,7 +256,8 @@ TEST_F(MainStartup, ReopeningAScreenClosesTheOldOneFirst) {
 TEST_F(MainStartup, BackgroundHoldsDownloadsAndPausesOnlyStartedUnmutedMusic) {
     apptest::TempDir dir;
     apptest::writeWav(dir.path / "assets/a.wav", 60000);
-    auto& sm = rt->install(std::make_shared<SoundManager>(*rt, dir.path.string(), SoundManager::Backend::Silent));
+    auto& sm = rt->install(
+        std::make_shared<SoundManager>(*rt, dir.path.string(), SoundManager::Backend::Silent));
     Sound& track = sm.group("music").load("Music0", "assets/a.wav");
     rt->runFrames(2);
     ASSERT_TRUE(track.play());
@@ -207,7 +267,8 @@ TEST_F(MainStartup, BackgroundHoldsDownloadsAndPausesOnlyStartedUnmutedMusic) {
     start();
     struct Case {
         bool loaded, muted, pauses;
-    } cases[] = {{false, false, false}, {false, true, false}, {true, false, true}, {true, true, false}};
+    } cases[] = {
+        {false, false, false}, {false, true, false}, {true, false, true}, {true, true, false}};
     for (const auto& c : cases) {
         GlobalVarContainer::LoadedSounds = c.loaded;
         GlobalVarContainer::MuteMusicForce = c.muted;

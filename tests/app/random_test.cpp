@@ -1,8 +1,9 @@
+#include "app/Random.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "app/Random.h"
 #include "platform/core/Runtime.h"
 
 TEST(Random, KnownSequences) {
@@ -40,7 +41,8 @@ TEST(Random, MostNegativeSeedDoesNotOverflow) {
 TEST(Random, SeedsFromTheClockOnceOnly) {
     auto clock = std::make_shared<korvel::VirtualClock>();
     korvel::Runtime rt(clock);
-    auto low32 = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(korvel::nowMs())));
+    auto low32 = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::uint64_t>(korvel::nowMs())));
     Random::DidSeed = false;
     double a = Random::nextNumber();
     clock->advance(5000);

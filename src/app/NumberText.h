@@ -1,0 +1,17 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Decimal text of the game's small files.
+namespace NumberText {
+
+// Shortest decimal text that reads back as v, never in exponent form
+// ("10", "0.1", "1800000000000").
+std::string format(double v);
+
+// The value of a decimal text; surrounding white space is allowed and the
+// empty text is 0. Nothing for anything else (and for infinities or NaN).
+std::optional<double> parse(std::string_view text);
+
+}  // namespace NumberText
