@@ -250,6 +250,28 @@ TEST(AudioFileTest, ProbesLengthsAndRefusesDamagedHeaders) {
     fs::remove_all(dir);
 }
 
+TEST(ShippedSoundsTest, CollisionSoundsAndMusicTracksAreFit) {
+    for (int i = 1; i <= 4; ++i) {
+        std::string base =
+            std::string(KORVEL_DATA_DIR) + "/sounds/QB_PongSound_" + std::to_string(i);
+        auto info = probeAudioFile(fs::exists(base + ".wav") ? base + ".wav" : base + ".ogg");
+        EXPECT_TRUE(info.ok) << base;
+        EXPECT_LT(info.lengthMs, 1500) << base;
+    }
+    int tracks = 0;
+    std::uintmax_t bytes = 0;
+    for (auto& e : fs::directory_iterator(std::string(KORVEL_DATA_DIR) + "/assets")) {
+        auto info = probeAudioFile(e.path().string());
+        EXPECT_EQ(info.format, AudioFileInfo::Format::OggVorbis) << e.path();
+        EXPECT_GE(info.lengthMs, 60000) << e.path();
+        EXPECT_LE(info.lengthMs, 180000) << e.path();
+        bytes += e.file_size();
+        ++tracks;
+    }
+    EXPECT_GE(tracks, 10);
+    EXPECT_LT(bytes, 25u * 1024 * 1024);
+}
+
 // The mixer on SDL's disk driver, which runs faster than real time: the end
 // of play is noticed on the audio thread and delivered on ours by the pump.
 TEST(MixerSoundTest, CompletionCrossesFromTheAudioThread) {
@@ -282,6 +304,23 @@ TEST(MixerSoundTest, CompletionCrossesFromTheAudioThread) {
         }
         EXPECT_EQ(ends, 1);
         EXPECT_TRUE(sm.playEffect("s.wav", 0.3, 0.5));
+
+        // A long track streams from its file; pausing and stopping it give no notice.
+        fs::path track = *fs::directory_iterator(std::string(KORVEL_DATA_DIR) + "/assets");
+        fs::copy_file(track, dir / "t.ogg");
+        Sound& t = sm.group("music").load("T", "t.ogg");
+        sm.pump();
+        ASSERT_TRUE(t.loaded());
+        int trackEnds = 0;
+        t.addCompleteHandler([&] { ++trackEnds; });
+        ASSERT_TRUE(t.play());
+        sm.group("music").pauseAll();
+        EXPECT_TRUE(t.paused());
+        sm.group("music").resumeAll();
+        EXPECT_FALSE(t.paused());
+        t.stop();
+        sm.pump();
+        EXPECT_EQ(trackEnds, 0);
     }
     fs::remove_all(dir);
 }
