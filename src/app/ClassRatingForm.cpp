@@ -1,9 +1,77 @@
 #include "app/ClassRatingForm.h"
 
+#include "app/Events.h"
 #include "app/GlobalVarContainer.h"
+#include "app/NumberText.h"
+#include "app/PrivateFiles.h"
+#include "platform/device/Device.h"
+#include "platform/display/Stage.h"
+#include "platform/storage/Storage.h"
+#include "platform/symbols/SymbolLibrary.h"
 
-// Stand-in: shows nothing until the real screen is built.
-ClassRatingForm::ClassRatingForm() {}
+using korvel::Event;
+using korvel::MouseEvent;
+
+ClassRatingForm::ClassRatingForm() {
+    addEventListener(Event::ADDED_TO_STAGE, [this](Event&) { OnStage(); });
+}
+
+void ClassRatingForm::OnStage() {
+    if (opened_) return;
+    opened_ = true;
+    const double W = GlobalVarContainer::_stageWidth, H = GlobalVarContainer::_stageHeight;
+    Cover = std::make_shared<korvel::Sprite>();
+    Cover->graphics.beginFill(0xffffff, 0.7);
+    Cover->graphics.drawRect(0, 0, W + 4, H + 4);
+    Cover->graphics.endFill();
+    addChild(Cover);
+
+    Dialog = korvel::createSymbol("ClassRatingFormGraphics");
+    if (!Dialog) Dialog = std::make_shared<korvel::MovieClip>();
+    Dialog->setWidth(0.7 * W);
+    Dialog->scaleY = Dialog->scaleX;
+    korvel::Rect b = Dialog->getBounds(this);
+    Dialog->x += W / 2 - (b.x + b.width / 2);
+    Dialog->y += H / 2 - (b.y + b.height / 2);
+    addChild(Dialog);
+
+    auto onPress = [this](const char* name, void (ClassRatingForm::*fn)()) {
+        auto but = Dialog->child<korvel::MovieClip>(name);
+        if (!but) return;
+        but->mouseChildren = false;
+        but->addEventListener(MouseEvent::MOUSE_DOWN, [this, fn](Event&) { (this->*fn)(); });
+    };
+    onPress("ButOk", &ClassRatingForm::Ok);
+    onPress("ButNever", &ClassRatingForm::Never);
+    onPress("ButLater", &ClassRatingForm::Close);
+}
+
+void ClassRatingForm::Ok() {
+    try {
+        korvel::device().openUrl(GlobalVarContainer::AppAddress);
+    } catch (...) {
+        // No browser to open: the answer still counts.
+    }
+    Never();
+}
+
+void ClassRatingForm::Never() {
+    SaveNeverAgain();
+    Close();
+}
+
+void ClassRatingForm::SaveNeverAgain() {
+    GlobalVarContainer::CurrentTimesOpened = kNeverAgain;
+    // A failed write is ignored: the count stays in memory until the app ends.
+    if (korvel::Storage* s = PrivateFiles::storage())
+        s->writeText(GlobalVarContainer::RatingFileName, NumberText::format(GlobalVarContainer::CurrentTimesOpened));
+}
+
+void ClassRatingForm::Close() {
+    auto keep = shared_from_this();
+    visible = false;
+    if (korvel::Stage* st = stage()) st->dispatchEvent(CustomEvent(CustomEvent::CLOSE_RATING));
+}
 
 void ClassRatingForm::Destroy() {
     GlobalVarContainer::CleanDisplayObject(this);

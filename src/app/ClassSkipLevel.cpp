@@ -1,10 +1,121 @@
 #include "app/ClassSkipLevel.h"
 
-#include "app/GlobalVarContainer.h"
+#include <cmath>
+#include <cstdio>
 
-// Stand-in: shows nothing until the real screen is built.
-ClassSkipLevel::ClassSkipLevel() {}
+#include "app/Events.h"
+#include "app/GlobalVarContainer.h"
+#include "app/NumberText.h"
+#include "app/PrivateFiles.h"
+#include "platform/core/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+using korvel::Event;
+using korvel::MouseEvent;
+
+ClassSkipLevel::ClassSkipLevel() {
+    addEventListener(Event::ADDED_TO_STAGE, [this](Event&) { OnStage(); });
+}
+
+std::string ClassSkipLevel::FormatCountDown(double remainingMs) {
+    double s = std::max(0.0, remainingMs) / 1000;
+    auto h = static_cast<long long>(std::floor(s / 3600));
+    auto m = static_cast<long long>(std::floor(std::fmod(s, 3600) / 60));
+    auto sec = static_cast<long long>(std::floor(std::fmod(s, 60)));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", h, m, sec);
+    return buf;
+}
+
+void ClassSkipLevel::OnStage() {
+    if (opened_) return;
+    opened_ = true;
+    const double W = GlobalVarContainer::_stageWidth, H = GlobalVarContainer::_stageHeight;
+
+    HalfBlock = korvel::createSymbol("ClassHalfScreenBlock");
+    if (HalfBlock) {
+        HalfBlock->x = HalfBlock->y = 0;
+        HalfBlock->setWidth(W);
+        HalfBlock->setHeight(H);
+        addChild(HalfBlock);
+    }
+    Gra = korvel::createSymbol("ClassSkipLevelGra");
+    if (!Gra) Gra = std::make_shared<korvel::MovieClip>();
+    Gra->setWidth(0.8 * W);
+    Gra->scaleY = Gra->scaleX;
+    korvel::Rect b = Gra->getBounds(this);
+    Gra->x += W / 2 - (b.x + b.width / 2);
+    Gra->y += H / 2 - (b.y + b.height / 2);
+    addChild(Gra);
+
+    if (auto close = Gra->child<korvel::MovieClip>("Close")) {
+        close->mouseChildren = false;
+        close->addEventListener(MouseEvent::MOUSE_DOWN, [this](Event&) { Close(); });
+    }
+    if (auto skip = Gra->child<korvel::MovieClip>("SkipLevel")) {
+        skip->mouseChildren = false;
+        skip->addEventListener(MouseEvent::MOUSE_DOWN, [this](Event&) {
+            if (skipAnswers_) Skip();
+        });
+    }
+    // Coins spent with no refill on its way (a damaged coin file reads as 0)
+    // would leave the player without skips for good: start the count-down.
+    if (GlobalVarContainer::Coins < kSkipCost && GlobalVarContainer::TimeOfNewLevel <= 0)
+        GlobalVarContainer::SetNewLevelTime();
+    SetSkipButton();
+    CountTimer = korvel::setInterval(kTickMs, [this] { Tick(); });
+}
+
+void ClassSkipLevel::SetSkipButton() {
+    skipAnswers_ = GlobalVarContainer::Coins >= kSkipCost;
+    if (!Gra) return;
+    if (auto skip = Gra->getChildByName("SkipLevel")) skip->alpha = skipAnswers_ ? 1.0 : 0.5;
+}
+
+void ClassSkipLevel::setCountDown(const std::string& text) {
+    if (!Gra) return;
+    if (auto box = Gra->child<korvel::TextField>("CountDown")) box->setText(text);
+}
+
+void ClassSkipLevel::Tick() {
+    if (GlobalVarContainer::TimeOfNewLevel > 0) {
+        double remaining =
+            GlobalVarContainer::TimeOfNewLevel + GlobalVarContainer::Timer_GetMoreCoinsIn - korvel::nowMs();
+        if (remaining > 0) {
+            setCountDown(FormatCountDown(remaining));
+            return;
+        }
+        GlobalVarContainer::SetCoins(kSkipCost);
+        GlobalVarContainer::TimeOfNewLevel = 0;
+        PrivateFiles::writeEnciphered(GlobalVarContainer::TimeOfNewLevel_File,
+                                      NumberText::format(GlobalVarContainer::TimeOfNewLevel));
+        setCountDown("00:00:00");
+        SetSkipButton();
+        return;
+    }
+    setCountDown("00:00:00");
+}
+
+void ClassSkipLevel::Skip() {
+    auto keep = shared_from_this();
+    GlobalVarContainer::SetCoins(-kSkipCost);
+    if (GlobalVarContainer::Coins <= 0) GlobalVarContainer::SetNewLevelTime();
+    korvel::Stage* st = stage();
+    if (!st) return;
+    st->dispatchEvent(CustomEvent(CustomEvent::SKIP_LEVEL));
+    visible = false;
+    st->dispatchEvent(CustomEvent(CustomEvent::CLOSE_SKIPLEVEL));
+}
+
+void ClassSkipLevel::Close() {
+    auto keep = shared_from_this();
+    visible = false;
+    if (korvel::Stage* st = stage()) st->dispatchEvent(CustomEvent(CustomEvent::CLOSE_SKIPLEVEL));
+}
 
 void ClassSkipLevel::Destroy() {
+    korvel::clearTimer(CountTimer);
     GlobalVarContainer::CleanDisplayObject(this);
 }

@@ -1,0 +1,74 @@
+#pragma once
+// A runtime on a virtual clock with the game's symbols, a test device and
+// storage in a temporary folder: what the menu and the prompts need.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Events.h"
+#include "app/GlobalVarContainer.h"
+#include "platform/core/Runtime.h"
+#include "platform/device/Device.h"
+#include "platform/display/Stage.h"
+#include "platform/sdl/StageCapture.h"
+#include "platform/storage/Storage.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+namespace menutest {
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(540, 960); }
+    void TearDown() override {
+        rt.reset();
+        std::filesystem::remove_all(dir);
+    }
+    void start(double w, double h) {
+        rt.reset();
+        clock = std::make_shared<korvel::VirtualClock>();
+        rt = std::make_unique<korvel::Runtime>(clock, korvel::Runtime::Options{w, h, 60});
+        GlobalVarContainer::_stageWidth = w;
+        GlobalVarContainer::_stageHeight = h;
+        korvel::SymbolLibrary::get().loadFolder(std::string(KORVEL_DATA_DIR) + "/symbols");
+        static int n = 0;
+        dir = std::filesystem::temp_directory_path() /
+              ("korvel_screen_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+        std::filesystem::create_directories(dir / "private");
+        rt->install(std::make_shared<korvel::Storage>(dir / "private", KORVEL_DATA_DIR));
+        device = std::make_shared<korvel::TestDevice>();
+        korvel::installDevice(*rt, device);
+    }
+    korvel::Stage& stage() { return rt->stage(); }
+    // Records the application events heard on the stage, in order.
+    void hear(std::initializer_list<const char*> types) {
+        for (const char* t : types) stage().addEventListener(t, [this](korvel::Event& e) { heard.push_back(e.type); });
+    }
+    // Touches down and up in the middle of obj, as a finger would.
+    void tap(const korvel::DisplayObject& obj) {
+        korvel::Rect b = obj.getBounds(nullptr);
+        tapAt(b.x + b.width / 2, b.y + b.height / 2);
+    }
+    void tapAt(double x, double y) {
+        stage().pointerDown(x, y);
+        stage().pointerUp(x, y);
+    }
+    // With KORVEL_PICTURES set, writes the stage there as name.png for a look.
+    void picture(const std::string& name) {
+        if (const char* out = std::getenv("KORVEL_PICTURES"))
+            EXPECT_TRUE(korvel::renderStageToPng(*rt, std::string(out) + "/" + name + ".png"));
+    }
+
+    std::shared_ptr<korvel::VirtualClock> clock;
+    std::unique_ptr<korvel::Runtime> rt;
+    std::shared_ptr<korvel::TestDevice> device;
+    std::filesystem::path dir;
+    std::vector<std::string> heard;
+};
+
+}  // namespace menutest
