@@ -64,7 +64,8 @@ void ClassRatingForm::SaveNeverAgain() {
     GlobalVarContainer::CurrentTimesOpened = kNeverAgain;
     // A failed write is ignored: the count stays in memory until the app ends.
     if (korvel::Storage* s = PrivateFiles::storage())
-        s->writeText(GlobalVarContainer::RatingFileName, NumberText::format(GlobalVarContainer::CurrentTimesOpened));
+        s->writeText(GlobalVarContainer::RatingFileName,
+                     NumberText::format(GlobalVarContainer::CurrentTimesOpened));
 }
 
 void ClassRatingForm::Close() {

@@ -11,13 +11,13 @@ class ClassRatingForm : public korvel::MovieClip {
     ClassRatingForm();
     void Destroy();
 
-    std::shared_ptr<korvel::Sprite> Cover;          // white, takes the touches around the dialog
-    std::shared_ptr<korvel::MovieClip> Dialog;      // ClassRatingFormGraphics
+    std::shared_ptr<korvel::Sprite> Cover;      // white, takes the touches around the dialog
+    std::shared_ptr<korvel::MovieClip> Dialog;  // ClassRatingFormGraphics
 
     // At or above this launch count the prompt is no longer due.
     static constexpr double kNeverAgain = 10000;
 
-private:
+  private:
     void OnStage();
     void Ok();
     void Never();

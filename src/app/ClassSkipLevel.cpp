@@ -81,8 +81,8 @@ void ClassSkipLevel::setCountDown(const std::string& text) {
 
 void ClassSkipLevel::Tick() {
     if (GlobalVarContainer::TimeOfNewLevel > 0) {
-        double remaining =
-            GlobalVarContainer::TimeOfNewLevel + GlobalVarContainer::Timer_GetMoreCoinsIn - korvel::nowMs();
+        double remaining = GlobalVarContainer::TimeOfNewLevel +
+                           GlobalVarContainer::Timer_GetMoreCoinsIn - korvel::nowMs();
         if (remaining > 0) {
             setCountDown(FormatCountDown(remaining));
             return;

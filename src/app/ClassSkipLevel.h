@@ -23,7 +23,7 @@ class ClassSkipLevel : public korvel::MovieClip {
     static constexpr double kSkipCost = 10;
     static constexpr double kTickMs = 300;
 
-private:
+  private:
     void OnStage();
     void SetSkipButton();
     void Tick();

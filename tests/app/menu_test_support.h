@@ -23,7 +23,7 @@
 namespace menutest {
 
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { start(540, 960); }
     void TearDown() override {
         rt.reset();
@@ -47,7 +47,8 @@ protected:
     korvel::Stage& stage() { return rt->stage(); }
     // Records the application events heard on the stage, in order.
     void hear(std::initializer_list<const char*> types) {
-        for (const char* t : types) stage().addEventListener(t, [this](korvel::Event& e) { heard.push_back(e.type); });
+        for (const char* t : types)
+            stage().addEventListener(t, [this](korvel::Event& e) { heard.push_back(e.type); });
     }
     // Touches down and up in the middle of obj, as a finger would.
     void tap(const korvel::DisplayObject& obj) {

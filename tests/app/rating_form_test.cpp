@@ -1,5 +1,4 @@
 #include "app/ClassRatingForm.h"
-
 #include "menu_test_support.h"
 
 using namespace korvel;
@@ -7,13 +6,15 @@ using namespace korvel;
 namespace {
 
 class RatingForm : public menutest::ScreenTest {
-protected:
+  protected:
     std::shared_ptr<ClassRatingForm> open() {
         auto p = std::make_shared<ClassRatingForm>();
         stage().addChild(p);
         return p;
     }
-    std::optional<std::string> ratingFile() { return storage().readText(GlobalVarContainer::RatingFileName); }
+    std::optional<std::string> ratingFile() {
+        return storage().readText(GlobalVarContainer::RatingFileName);
+    }
 };
 
 }  // namespace
@@ -43,8 +44,9 @@ TEST_F(RatingForm, ButtonsOpenTheStorePageAndRecordTheAnswer) {
         tap(*p->Dialog->getChildByName(c.button));
         EXPECT_EQ(heard, (std::vector<std::string>{"CLOSE_RATING"}));
         EXPECT_FALSE(p->visible);
-        EXPECT_EQ(device->opened,
-                  c.opensStore ? std::vector<std::string>{GlobalVarContainer::AppAddress} : std::vector<std::string>{});
+        EXPECT_EQ(device->opened, c.opensStore
+                                      ? std::vector<std::string>{GlobalVarContainer::AppAddress}
+                                      : std::vector<std::string>{});
         EXPECT_EQ(ratingFile(), c.file);
         EXPECT_EQ(GlobalVarContainer::CurrentTimesOpened, c.count);
         stage().removeChild(p);

@@ -1,5 +1,4 @@
 #include "app/ClassSkipLevel.h"
-
 #include "menu_test_support.h"
 #include "platform/display/TextField.h"
 
@@ -8,7 +7,7 @@ using namespace korvel;
 namespace {
 
 class SkipLevel : public menutest::ScreenTest {
-protected:
+  protected:
     std::shared_ptr<ClassSkipLevel> open(double coins, double timeOfNewLevel) {
         GlobalVarContainer::Coins = coins;
         GlobalVarContainer::TimeOfNewLevel = timeOfNewLevel;
@@ -16,7 +15,9 @@ protected:
         stage().addChild(p);
         return p;
     }
-    std::string countDown(ClassSkipLevel& p) { return p.Gra->child<TextField>("CountDown")->text(); }
+    std::string countDown(ClassSkipLevel& p) {
+        return p.Gra->child<TextField>("CountDown")->text();
+    }
     DisplayObject& skipButton(ClassSkipLevel& p) { return *p.Gra->getChildByName("SkipLevel"); }
 };
 
@@ -24,7 +25,7 @@ protected:
 
 TEST(SkipLevelCountDown, CutsToWholeSeconds) {
     const std::vector<std::pair<double, std::string>> table = {
-        {450000, "00:07:30"}, {449700, "00:07:29"}, {999, "00:00:00"},       {0, "00:00:00"},
+        {450000, "00:07:30"}, {449700, "00:07:29"},  {999, "00:00:00"},        {0, "00:00:00"},
         {1000, "00:00:01"},   {3900000, "01:05:00"}, {360000000, "100:00:00"}, {-5, "00:00:00"},
     };
     for (auto& [ms, text] : table) EXPECT_EQ(ClassSkipLevel::FormatCountDown(ms), text) << ms;
