@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GlobalVarContainer.h"
+#include "app/LevelData.h"
 #include "promotion/GlobalAff.h"
 
 // Stand-in: reads the levels and sets the layout numbers when it joins the
@@ -22,8 +23,15 @@ void ClassMenu::OnStage() {
     loadXML();
 }
 
-void ClassMenu::loadXML() {}
-void ClassMenu::completeXMLHandler(const std::string& text) {}
+void ClassMenu::loadXML() {
+    if (auto text = LevelData::ReadLevelFileText()) completeXMLHandler(*text);
+}
+
+void ClassMenu::completeXMLHandler(const std::string& text) {
+    // An unreadable level file leaves the menu loading.
+    if (!LevelData::ParseLevelFile(text)) return;
+    continueStageInit();
+}
 
 void ClassMenu::continueStageInit() {
     if (didInit) return;
@@ -38,8 +46,12 @@ void ClassMenu::continueStageInit() {
                                        1.3 * GlobalAff::AdHeight;
 }
 
-void ClassMenu::LoadLevels() {}
-void ClassMenu::SaveLevels() {}
+void ClassMenu::LoadLevels() {
+    LevelData::LoadLevels();
+}
+void ClassMenu::SaveLevels() {
+    LevelData::SaveLevels();
+}
 void ClassMenu::LevelsRefresh() {}
 void ClassMenu::MoveToLatestLevel() {}
 void ClassMenu::LevelsShiftLeft() {}
