@@ -1,22 +1,323 @@
 #include "localization/ClassLanguageChoose.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
+#include "localization/LanguageTable.h"
+#include "localization/NativeNames.h"
+#include "localization/TranslationTable.h"
 #include "platform/core/Runtime.h"
+#include "platform/device/Device.h"
 #include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/storage/Storage.h"
+#include "platform/symbols/SymbolLibrary.h"
 
-// Stand-in: needs no pick, so it closes 10 ms after joining the stage.
-ClassLanguageChoose::ClassLanguageChoose(bool Force) {
+using G = GlobalVarContainer;
+
+namespace {
+
+// Button height and gap as fractions of the stage height.
+constexpr double kButtonHeight = 0.07;
+constexpr double kButtonGap = 0.03;
+// The tallest column allowed: the height of ten buttons. Longer lists shrink
+// their buttons rather than run off the stage, since nothing scrolls.
+constexpr double kMaxColumn = 10 * (kButtonHeight + kButtonGap) - kButtonGap;
+// The list stops taking fill-up languages once it has this many entries.
+constexpr size_t kFillUpLimit = 8;
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (;;) {
+        size_t at = s.find(sep, from);
+        out.push_back(s.substr(from, at - from));
+        if (at == std::string::npos) return out;
+        from = at + 1;
+    }
+}
+
+std::string trimmed(const std::string& s) {
+    const char* blanks = " \t\r\n";
+    size_t a = s.find_first_not_of(blanks);
+    if (a == std::string::npos) return {};
+    return s.substr(a, s.find_last_not_of(blanks) - a + 1);
+}
+
+void appendOnce(std::vector<std::string>& list, const std::string& code) {
+    if (std::find(list.begin(), list.end(), code) == list.end()) list.push_back(code);
+}
+
+korvel::MovieClipPtr makeSymbol(const std::string& className) {
+    auto clip = korvel::createSymbol(className);
+    return clip ? clip : std::make_shared<korvel::MovieClip>();
+}
+
+}  // namespace
+
+ClassLanguageChoose::ClassLanguageChoose(bool Force)
+    : ForceChoose(Force), PriorityLangCode{"en"}, LangCodeToName(NativeLanguageNames()) {
     addEventListener(korvel::Event::ADDED_TO_STAGE, [this](korvel::Event&) {
-        if (closeTimer_ != korvel::kNoTimer) return;
-        closeTimer_ = korvel::setTimeout(10, [this] {
-            closeTimer_ = korvel::kNoTimer;
-            if (auto* s = stage()) s->dispatchEvent(CustomEvent(CustomEvent::CLOSE_LANGUAGE));
-        });
+        if (started_) return;
+        started_ = true;
+        Start();
+    });
+}
+
+void ClassLanguageChoose::Start() {
+    bool saved = !ForceChoose && LoadLanguageFromFile();
+
+    try {
+        auto& files = korvel::storage();
+        if (files.exists(G::CountryFileName)) {
+            if (auto text = files.readText(G::CountryFileName)) {
+                CountryText = *text;
+                G::Country = CountryText.substr(0, CountryText.find('|'));
+            }
+        } else {
+            G::Country = "NONE";
+        }
+    } catch (...) {
+        // Unreadable: the country stays as it was and brings no languages.
+    }
+
+    if (auto* engine = korvel::TextEngine::current()) EmbeddedFonts = engine->embeddedFamilies();
+
+    std::vector<std::string> deviceLanguages;
+    try {
+        deviceLanguages = korvel::device().preferredLanguages();
+    } catch (...) {
+    }
+    BuildCandidates(deviceLanguages);
+
+    if (!G::LanguagesSupported) G::LanguagesSupported.emplace();
+    for (const std::string& code : PriorityLangCode) (*G::LanguagesSupported)[code] = "1";
+
+    ParseTranslationTable();
+    FilterCandidates();
+    SetLang(G::Language);
+
+    if (!ForceChoose && saved) {
+        Close();
+    } else if (!ForceChoose && PriorityLangCode.size() == 1) {
+        G::Language = "en";
+        Close();
+    } else {
+        ShowList();
+    }
+}
+
+std::optional<std::string> ClassLanguageChoose::DeviceLanguageCode(const std::string& entry) {
+    std::string code = lowerAscii(entry);
+    std::replace(code.begin(), code.end(), '_', '-');
+    if (code.size() < 2) return std::nullopt;
+    // Devices name Hebrew and Filipino by their newer codes; the table uses
+    // the older ones.
+    if (code == "he" || code.find("he-") != std::string::npos) code = "iw";
+    if (code == "fil" || code.starts_with("fil-")) code = "tl";
+    const auto& names = NativeLanguageNames();
+    if (names.contains(code)) return code;
+    if (code.size() > 2 && names.contains(code.substr(0, 2))) return code.substr(0, 2);
+    return std::nullopt;
+}
+
+std::vector<std::string> ClassLanguageChoose::CountryLanguageCodes(const std::string& countryText) {
+    size_t bar = countryText.find('|');
+    if (bar == std::string::npos) return {};
+    std::string row = countryText.substr(bar + 1);
+    row = row.substr(0, row.find('|'));
+    std::vector<std::string> out;
+    for (std::string& code : split(row, ',')) {
+        if (code.empty()) continue;
+        out.push_back(code == "he" ? "iw" : code);
+    }
+    return out;
+}
+
+void ClassLanguageChoose::BuildCandidates(const std::vector<std::string>& deviceLanguages) {
+    for (size_t i = 0; i < deviceLanguages.size() && i < 3; ++i) {
+        if (auto code = DeviceLanguageCode(deviceLanguages[i])) appendOnce(PriorityLangCode, *code);
+    }
+    for (const std::string& code : CountryLanguageCodes(CountryText)) {
+        appendOnce(PriorityLangCode, code);
+    }
+    for (const char* code : {"es", "ru", "de", "fr"}) {
+        if (PriorityLangCode.size() < kFillUpLimit) appendOnce(PriorityLangCode, code);
+    }
+}
+
+void ClassLanguageChoose::ParseTranslationTable() {
+    (*G::LanguagesSupported)["en"] = "1";
+    auto table =
+        ParseLanguageTable(Languages::Language, SupportedLanguagesFilter(G::LanguagesSupported));
+    if (!table) return;
+    for (LanguageTableEntry& lang : *table) {
+        G::LangCode_To_LangName[lang.Code] = lang.Name;
+        G::LangCode_To_TextBoxDic[lang.Code] = std::move(lang.Texts);
+    }
+}
+
+bool ClassLanguageChoose::PassesGlyphTest(const std::string& code) const {
+    auto* engine = korvel::TextEngine::current();
+    if (!engine) return false;
+    const auto& texts = G::LangCode_To_TextBoxDic.at(code);
+    auto word = texts.find(G::LangCheckWord);
+    const std::string text = word == texts.end() ? std::string() : word->second;
+    return std::any_of(EmbeddedFonts.begin(), EmbeddedFonts.end(),
+                       [&](const std::string& font) { return engine->hasGlyphs(font, text); });
+}
+
+void ClassLanguageChoose::FilterCandidates() {
+    std::vector<std::string> kept{PriorityLangCode.front()};
+    for (size_t i = 1; i < PriorityLangCode.size(); ++i) {
+        const std::string& code = PriorityLangCode[i];
+        if (!G::LangCode_To_TextBoxDic.contains(code)) continue;
+        if (!LangCodeToName.contains(code)) continue;
+        if (!PassesGlyphTest(code)) continue;
+        kept.push_back(code);
+    }
+    PriorityLangCode = std::move(kept);
+}
+
+void ClassLanguageChoose::SetLang(const std::string& code) {
+    if (code.empty()) return;
+    std::string lang = code;
+    if (!G::LangCode_To_LangName.contains(lang)) {
+        std::string two = lang.size() > 2 ? lang.substr(0, 2) : std::string();
+        lang = G::LangCode_To_LangName.contains(two) ? two : "en";
+    }
+    G::LangRightToLeft = lang == "iw" || lang == "ar";
+    G::Language = lang;
+}
+
+bool ClassLanguageChoose::LoadLanguageFromFile() {
+    std::optional<std::string> text;
+    try {
+        text = korvel::storage().readText(G::LanguageFileName);
+    } catch (...) {
+        return false;
+    }
+    if (!text) return false;
+    std::vector<std::string> fields = split(trimmed(*text), ',');
+    // A file without a language code holds no choice; taking it would leave
+    // the app without a language.
+    if (fields.front().empty()) return false;
+    G::Language = fields[0];
+    if (fields.size() >= 3) {
+        G::LangDefaultFont = fields[1];
+        G::LangEmbed = fields[2] == "true";
+    }
+    return true;
+}
+
+void ClassLanguageChoose::SaveLanguage() {
+    try {
+        korvel::storage().writeText(
+            G::LanguageFileName,
+            G::Language + "," + G::LangDefaultFont + "," + (G::LangEmbed ? "true" : "false"));
+    } catch (...) {
+        // The choice holds until the app ends.
+    }
+}
+
+void ClassLanguageChoose::ShowList() {
+    double W = G::_stageWidth, H = G::_stageHeight;
+    if ((W <= 0 || H <= 0) && stage()) {
+        W = stage()->stageWidth();
+        H = stage()->stageHeight();
+    }
+
+    block_ = makeSymbol("ClassFullScreenBlock");
+    block_->x = 0;
+    block_->y = 0;
+    block_->setWidth(W);
+    block_->setHeight(H);
+    addChild(block_);
+
+    panel_ = makeSymbol("ClassFormLanguageGra");
+    panel_->x = W / 2;
+    panel_->y = H / 2;
+    addChild(panel_);
+
+    auto probe = makeSymbol("ClassButLanguageName");
+    double r = probe->width() > 0 ? probe->height() / probe->width() : 0.25;
+    double n = static_cast<double>(PriorityLangCode.size());
+    double b = kButtonHeight * H, g = kButtonGap * H;
+    double c = n * (b + g) - g;
+    if (c > kMaxColumn * H) {
+        double shrink = kMaxColumn * H / c;
+        b *= shrink;
+        g *= shrink;
+        c = n * (b + g) - g;
+    }
+    panel_->setWidth(1.2 * (b / r));
+    panel_->setHeight(1.4 * c);
+
+    for (size_t i = 0; i < PriorityLangCode.size(); ++i) {
+        const std::string& code = PriorityLangCode[i];
+        auto button = makeSymbol("ClassButLanguageName");
+        button->name = "ButLang_" + std::to_string(i);
+        button->x = W / 2;
+        button->y = H / 2 - c / 2 + b / 2 + static_cast<double>(i) * (b + g);
+        button->setHeight(b);
+        button->setWidth(b / r);
+        if (auto gra = button->child<korvel::DisplayObjectContainer>("Gra")) {
+            if (auto box = gra->child<korvel::TextField>("TextBox")) {
+                auto name = LangCodeToName.find(code);
+                G::ProcessTextBoxManual(box.get(),
+                                        name == LangCodeToName.end() ? code : name->second, false);
+                box->verticalAlign = korvel::VerticalAlign::Middle;
+                if (G::LangRightToLeft) box->direction = korvel::TextDirection::RightToLeft;
+            }
+        }
+        korvel::DisplayObject* raw = button.get();
+        button->addEventListener(korvel::MouseEvent::MOUSE_UP,
+                                 [this, raw](korvel::Event&) { Pick(raw->name); });
+        addChild(button);
+        buttons_.push_back(button);
+    }
+}
+
+void ClassLanguageChoose::Pick(const std::string& buttonName) {
+    if (closing_) return;
+    size_t index = 0;
+    try {
+        index = std::stoul(buttonName.substr(buttonName.find('_') + 1));
+    } catch (...) {
+        return;
+    }
+    if (index >= PriorityLangCode.size()) return;
+    G::Language = PriorityLangCode[index];
+    SetLang(G::Language);
+    SaveLanguage();
+    Close();
+}
+
+void ClassLanguageChoose::Close() {
+    if (closing_) return;
+    closing_ = true;
+    visible = false;
+    std::weak_ptr<korvel::DisplayObject> alive = weak_from_this();
+    closeTimer_ = korvel::setTimeout(10, [this, alive] {
+        if (alive.expired()) return;
+        closeTimer_ = korvel::kNoTimer;
+        if (!korvel::Runtime::exists()) return;
+        korvel::Runtime::get().stage().dispatchEvent(CustomEvent(CustomEvent::CLOSE_LANGUAGE));
     });
 }
 
 void ClassLanguageChoose::Destroy() {
     korvel::clearTimer(closeTimer_);
+    for (auto& button : buttons_) button->removeAllEventListeners();
+    buttons_.clear();
+    block_.reset();
+    panel_.reset();
     GlobalVarContainer::CleanDisplayObject(this);
 }
