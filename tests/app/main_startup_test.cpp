@@ -12,6 +12,7 @@
 #include "localization/ClassLanguageChoose.h"
 #include "platform/ads/Consent.h"
 #include "platform/core/Runtime.h"
+#include "platform/display/InputEvents.h"
 #include "platform/display/Stage.h"
 #include "platform/sound/SoundManager.h"
 #include "promotion/ClassAffSwitcher.h"
@@ -221,7 +222,14 @@ TEST_F(MainStartup, BannerFollowsTheRouterTable) {
         {"music overlay closes", ev(CustomEvent::CLOSE_MUSIC_LOAD), true},
         {"forced chooser opens", ev(CustomEvent::OPEN_LANGUAGE), false},
         {"interstitial dismissed", ev(CustomEvent::CLOSE_AFF), true},
-        {"chooser closes: rule", [&] { rt->advanceTimers(10); }, true},
+        {"chooser closes: rule",
+         [&] {
+             // A forced chooser waits for a pick.
+             app->LanguageForm->Buttons().at(0)->dispatchEvent(
+                 MouseEvent(MouseEvent::MOUSE_UP, 0, 0));
+             rt->advanceTimers(10);
+         },
+         true},
         {"stray close of a promotion",
          [&] {
              banner.SetVisibility(false);
