@@ -1,10 +1,92 @@
-// Stand-in definitions so the game links; the text module replaces them.
+// Text lookup by key and the fitting of a text into a localised box.
+#include <cmath>
+#include <optional>
+
 #include "app/GlobalVarContainer.h"
+#include "platform/display/TextField.h"
+#include "platform/text/CaseMap.h"
+#include "platform/text/TextSystem.h"
+
+namespace {
+
+// A key's text in one language; absent when the language has no such key.
+std::optional<std::string> lookup(const std::string& lang, const std::string& key, bool& hasMap) {
+    auto m = GlobalVarContainer::LangCode_To_TextBoxDic.find(lang);
+    hasMap = m != GlobalVarContainer::LangCode_To_TextBoxDic.end();
+    if (!hasMap) return std::string();
+    auto t = m->second.find(key);
+    if (t == m->second.end()) return std::nullopt;
+    return t->second;
+}
+
+std::string capitalised(const std::string& text) {
+    if (korvel::utf16Length(text) <= 1) return text;
+    return korvel::upperFirstCharacter(text, GlobalVarContainer::Language);
+}
+
+// The family fitted boxes draw with: the chosen one, or the default when a
+// saved choice names a family this build does not have.
+std::string fittedFamily() {
+    const std::string& f = GlobalVarContainer::LangDefaultFont;
+    return korvel::isKnownFontFamily(f) ? f : korvel::defaultFontFamily();
+}
+
+void fit(korvel::TextField& box, const std::optional<std::string>& shown, bool forceLeft) {
+    std::string current = box.text();
+    double size = box.getTextFormat().size;
+    try {
+        if (!shown) return;
+        double nOld = static_cast<double>(korvel::utf16Length(current));
+        double nNew = static_cast<double>(korvel::utf16Length(*shown));
+        // Room is the design text's length times its size; the 1.2 applies even when capped.
+        double fitted = size;
+        if (nNew > 0) fitted = std::min(size, std::floor(nOld * size / nNew));
+        korvel::TextFormat format;
+        format.size = 1.2 * fitted;
+        format.color = box.textColor();
+        format.align = forceLeft ? korvel::TextAlign::Left : box.getTextFormat().align;
+        format.font = fittedFamily();
+        box.defaultTextFormat = format;
+        box.verticalAlign = korvel::VerticalAlign::Middle;
+        if (GlobalVarContainer::LangRightToLeft && !forceLeft) box.direction = korvel::TextDirection::RightToLeft;
+        box.setText("");
+        box.setHtmlText(*shown);
+        box.embedFonts = GlobalVarContainer::LangEmbed;
+        box.advancedAntiAlias = true;
+        box.invalidate();
+    } catch (...) {
+        // A failed fit leaves the box as far as it got.
+    }
+}
+
+}  // namespace
 
 std::string GlobalVarContainer::GetStringFromLang(const std::string& StringKey) {
-    return {};
+    bool hasMap = false;
+    std::optional<std::string> text = lookup(Language, StringKey, hasMap);
+    // Only an empty text falls back to English; a key the language lacks gives nothing.
+    if (text && text->empty()) text = lookup("en", StringKey, hasMap);
+    if (!text) return {};
+    return capitalised(*text);
 }
-void GlobalVarContainer::ProcessTextBox(korvel::TextField* Box) {}
-void GlobalVarContainer::ProcessTextBoxManual(korvel::TextField* Box,
-                                              const std::optional<std::string>& ManualText,
-                                              bool ForceLeft) {}
+
+void GlobalVarContainer::ProcessTextBox(korvel::TextField* Box) {
+    if (!Box) return;
+    Box->maxChars = 1000;
+    std::optional<std::string> shown;
+    try {
+        shown = GetStringFromLang(Box->name);
+    } catch (...) {
+        return;
+    }
+    fit(*Box, shown, false);
+}
+
+void GlobalVarContainer::ProcessTextBoxManual(korvel::TextField* Box, const std::optional<std::string>& ManualText,
+                                              bool ForceLeft) {
+    if (!Box) return;
+    Box->maxChars = 1000;
+    std::optional<std::string> shown;
+    if (ManualText) shown = capitalised(*ManualText);
+    fit(*Box, shown, ForceLeft);
+}

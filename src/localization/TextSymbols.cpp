@@ -1,0 +1,49 @@
+#include "localization/TextSymbols.h"
+
+#include "app/GlobalVarContainer.h"
+#include "platform/display/TextField.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+namespace {
+constexpr double kTall = 1.9167;  // the labels drawn with 191.67% line spacing
+constexpr double kNormal = 1.2;
+}  // namespace
+
+const std::vector<ClassTextSymbol::Spec>& ClassTextSymbol::Specs() {
+    static const std::vector<Spec> specs{
+        {"ButHintText_26", "Hint", kTall, true},
+        {"ButRatingOkGra2copy_149", "OK", kTall, true},
+        {"ButRatingLaterText_143", "Later", kTall, true},
+        {"ButRatingNeverGra2_146", "Never", kTall, true},
+        {"ClassRatingTextCanYouRateUs", "RateUs", kNormal, true},
+        {"ButShareShowText_157", "SkipLevel", kTall, true},
+        {"ButShareCloseGra_153", "Close", kTall, true},
+        {"ButLanguageNameText_29", "TextBox", kTall, false},
+        {"AffButOpenText_102", "Open", kNormal, true},
+        {"AffButCloseText_131", "Close", kNormal, true},
+        {"AffButUpdateText_127", "Update", kTall, true},
+        {"AffFoundNewVersionText_122", "NewVersion", kNormal, true},
+    };
+    return specs;
+}
+
+std::shared_ptr<korvel::TextField> ClassTextSymbol::box() const {
+    return child<korvel::TextField>(spec_.box);
+}
+
+void ClassTextSymbol::onFirstFrame() {
+    auto b = box();
+    if (!b) return;
+    // Fixed properties of every label box.
+    b->lineSpacing = spec_.lineSpacing;
+    b->verticalAlign = korvel::VerticalAlign::Middle;
+    b->selectable = false;
+    b->padding = 2;
+    b->invalidate();
+    if (spec_.localises) GlobalVarContainer::ProcessTextBox(b.get());
+}
+
+void RegisterTextSymbols(korvel::SymbolLibrary& library) {
+    for (const auto& spec : ClassTextSymbol::Specs())
+        library.registerClass(spec.className, [spec] { return std::make_shared<ClassTextSymbol>(spec); });
+}

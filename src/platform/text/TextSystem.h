@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/display/TextField.h"
+
+namespace korvel {
+
+// Creates the process's text engine on first call (Noto fonts drawn through
+// SDL_ttf with HarfBuzz shaping, ICU bidi and line breaking) and installs it
+// as TextEngine::current(). Later calls return the same engine.
+TextEngine& installTextEngine();
+
+// The family that the game's embedded fonts provide; boxes that name a family
+// the engine does not know draw with it.
+const std::string& defaultFontFamily();
+
+// True when the engine can draw the family by name (embedded or device font).
+bool isKnownFontFamily(const std::string& family);
+
+// One drawn run of a laid-out box, in box units, lines in order, runs left to right.
+struct TextRunInfo {
+    int line = 0;
+    std::string text;  // the run's characters in logical order
+    bool rightToLeft = false;
+    std::string script;    // ISO 15924 code given to the shaper
+    std::string fontFile;  // file name of the face drawing it
+    int fontFace = 0;
+    double x = 0, width = 0, baseline = 0;
+};
+// How the engine lays out a box (for tests and diagnostics).
+std::vector<TextRunInfo> describeTextRuns(const TextField& field, double pixelScale = 1);
+
+}  // namespace korvel

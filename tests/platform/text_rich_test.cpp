@@ -1,0 +1,85 @@
+// The HTML subset of text fields, parsed into paragraphs of formatted text.
+#include <gtest/gtest.h>
+
+#include <unicode/unistr.h>
+
+#include "platform/text/RichText.h"
+
+using namespace korvel;
+
+namespace {
+
+std::string utf8(const std::u16string& s) {
+    std::string out;
+    icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size())).toUTF8String(out);
+    return out;
+}
+
+std::vector<std::string> paragraphs(const RichText& r) {
+    std::vector<std::string> out;
+    for (const auto& p : r.paragraphs) out.push_back(utf8(r.text.substr(p.start, p.end - p.start)));
+    return out;
+}
+
+const TextFormat& formatAt(const RichText& r, const std::string& needle) {
+    icu::UnicodeString n = icu::UnicodeString::fromUTF8(needle);
+    std::u16string n16(reinterpret_cast<const char16_t*>(n.getBuffer()), static_cast<std::size_t>(n.length()));
+    std::size_t at = r.text.find(n16);
+    EXPECT_NE(at, std::u16string::npos) << needle;
+    return r.styles[r.style[at == std::u16string::npos ? 0 : at]];
+}
+
+}  // namespace
+
+TEST(RichText, ParagraphsAndReferences) {
+    TextFormat base;
+    struct Case {
+        std::string html;
+        std::vector<std::string> paras;
+    } cases[] = {
+        {"plain", {"plain"}},
+        {"a&#xD;b&#13;c", {"a", "b", "c"}},  // carriage-return references break lines
+        {"one<br>two<BR/>three", {"one", "two", "three"}},
+        {"<p>first</p><p>second</p>", {"first", "second"}},
+        {"<p>only</p>", {"only"}},
+        {"x &amp; y &lt;z&gt; &quot;q&quot; &#233;&#xe9;", {"x & y <z> \"q\" éé"}},
+        {"fish &chips; & more", {"fish &chips; & more"}},  // unknown references stay as written
+        {"a <unknown attr='1'>b</unknown> c", {"a b c"}},
+        {"cut <b unclosed", {"cut "}},
+        {"line\r\nnext\rlast", {"line", "next", "last"}},
+        {"", {""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(paragraphs(richFromHtml(c.html, base)), c.paras) << c.html;
+    EXPECT_EQ(paragraphs(richFromPlain("a\r\nb\n\nc", base)), (std::vector<std::string>{"a", "b", "", "c"}));
+}
+
+TEST(RichText, FontTagsNestAndAlignmentsApply) {
+    TextFormat base;
+    base.size = 20;
+    base.color = 0x111111;
+    base.align = TextAlign::Center;
+    RichText r = richFromHtml(
+        "<p align=\"right\">R <font face='Other' size=\"30\" color=\"#ff0000\">big <b>bold <i>both</i></b> "
+        "<font size=\"-5\">less</font></font> back</p><p>mid</p>",
+        base);
+    ASSERT_EQ(r.paragraphs.size(), 2u);
+    EXPECT_EQ(r.paragraphs[0].align, TextAlign::Right);
+    EXPECT_EQ(r.paragraphs[1].align, TextAlign::Center);
+    EXPECT_EQ(formatAt(r, "R").size, 20);
+    const TextFormat& big = formatAt(r, "big");
+    EXPECT_EQ(big.size, 30);
+    EXPECT_EQ(big.color, 0xff0000u);
+    EXPECT_EQ(big.font, "Other");
+    EXPECT_FALSE(big.bold);
+    EXPECT_TRUE(formatAt(r, "bold").bold);
+    EXPECT_TRUE(formatAt(r, "both").bold);
+    EXPECT_TRUE(formatAt(r, "both").italic);
+    EXPECT_EQ(formatAt(r, "less").size, 25);
+    const TextFormat& back = formatAt(r, "back");
+    EXPECT_EQ(back.size, 20);
+    EXPECT_EQ(back.color, 0x111111u);
+    // Stray closing tags and bad values change nothing.
+    RichText s = richFromHtml("</b></font>a<font size=\"x\" color=\"red\">b</font>", base);
+    EXPECT_EQ(formatAt(s, "b").size, 20);
+    EXPECT_EQ(formatAt(s, "b").color, 0x111111u);
+}
