@@ -48,7 +48,8 @@ void fit(korvel::TextField& box, const std::optional<std::string>& shown, bool f
         format.font = fittedFamily();
         box.defaultTextFormat = format;
         box.verticalAlign = korvel::VerticalAlign::Middle;
-        if (GlobalVarContainer::LangRightToLeft && !forceLeft) box.direction = korvel::TextDirection::RightToLeft;
+        if (GlobalVarContainer::LangRightToLeft && !forceLeft)
+            box.direction = korvel::TextDirection::RightToLeft;
         box.setText("");
         box.setHtmlText(*shown);
         box.embedFonts = GlobalVarContainer::LangEmbed;
@@ -82,7 +83,8 @@ void GlobalVarContainer::ProcessTextBox(korvel::TextField* Box) {
     fit(*Box, shown, false);
 }
 
-void GlobalVarContainer::ProcessTextBoxManual(korvel::TextField* Box, const std::optional<std::string>& ManualText,
+void GlobalVarContainer::ProcessTextBoxManual(korvel::TextField* Box,
+                                              const std::optional<std::string>& ManualText,
                                               bool ForceLeft) {
     if (!Box) return;
     Box->maxChars = 1000;

@@ -45,5 +45,6 @@ void ClassTextSymbol::onFirstFrame() {
 
 void RegisterTextSymbols(korvel::SymbolLibrary& library) {
     for (const auto& spec : ClassTextSymbol::Specs())
-        library.registerClass(spec.className, [spec] { return std::make_shared<ClassTextSymbol>(spec); });
+        library.registerClass(spec.className,
+                              [spec] { return std::make_shared<ClassTextSymbol>(spec); });
 }

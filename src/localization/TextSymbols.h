@@ -14,7 +14,7 @@ class TextField;
 // localises itself fills its box with its key's text, fitted, when its first
 // frame is built; the others wait for their screen.
 class ClassTextSymbol : public korvel::MovieClip {
-public:
+  public:
     struct Spec {
         std::string className;
         std::string box;     // the box's instance name (its text key when self-localising)
@@ -29,10 +29,10 @@ public:
     // The label symbols of the game.
     static const std::vector<Spec>& Specs();
 
-protected:
+  protected:
     void onFirstFrame() override;
 
-private:
+  private:
     Spec spec_;
 };
 

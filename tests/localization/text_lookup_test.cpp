@@ -13,12 +13,13 @@ using G = GlobalVarContainer;
 namespace {
 
 class TextLookupTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         saved_ = {G::Language, G::LangDefaultFont, G::LangEmbed, G::LangRightToLeft};
         savedDic_ = G::LangCode_To_TextBoxDic;
         G::LangCode_To_TextBoxDic = {
-            {"en", {{"Close", "close"}, {"OK", "OK"}, {"X", "x"}, {"Later", "later"}, {"Empty", ""}}},
+            {"en",
+             {{"Close", "close"}, {"OK", "OK"}, {"X", "x"}, {"Later", "later"}, {"Empty", ""}}},
             {"de", {{"Close", "schließen"}, {"Later", ""}}},
             {"tr", {{"Close", "ilerle"}}},
         };
@@ -32,8 +33,9 @@ protected:
         G::LangCode_To_TextBoxDic = savedDic_;
     }
     // A box as the editor leaves it: design text in the design format.
-    static std::shared_ptr<TextField> box(const std::string& name, const std::string& design, double size,
-                                          TextAlign align = TextAlign::Center, std::uint32_t colour = 0xffffff) {
+    static std::shared_ptr<TextField> box(const std::string& name, const std::string& design,
+                                          double size, TextAlign align = TextAlign::Center,
+                                          std::uint32_t colour = 0xffffff) {
         auto b = std::make_shared<TextField>();
         b->name = name;
         b->defaultTextFormat.size = size;
@@ -55,17 +57,17 @@ TEST_F(TextLookupTest, LookupFallsBackToEnglishOnlyForEmptyTexts) {
         const char* key;
         const char* expected;
     } cases[] = {
-        {"en", "Close", "Close"},     // first letter upper-cased
+        {"en", "Close", "Close"},  // first letter upper-cased
         {"en", "OK", "OK"},
-        {"en", "X", "x"},             // one character stays as it is
+        {"en", "X", "x"},  // one character stays as it is
         {"de", "Close", "Schließen"},
-        {"de", "Later", "Later"},     // empty in German: English
-        {"de", "OK", ""},             // German lacks the key: no English
+        {"de", "Later", "Later"},  // empty in German: English
+        {"de", "OK", ""},          // German lacks the key: no English
         {"en", "Nothing", ""},
         {"en", "Empty", ""},
-        {"xx", "Close", "Close"},     // never parsed: English
+        {"xx", "Close", "Close"},  // never parsed: English
         {"", "Later", "Later"},
-        {"tr", "Close", "İlerle"},    // the language's own case rules
+        {"tr", "Close", "İlerle"},  // the language's own case rules
     };
     for (const auto& c : cases) {
         G::Language = c.lang;
@@ -90,7 +92,8 @@ TEST_F(TextLookupTest, FittingSizesFollowTheDesignRoom) {
         {16, 42, std::string(30, 'a'), 1.2 * 22},  // and 26.4
         {8, 36, "", 1.2 * 36},                     // nothing to show keeps the size
         {0, 36, "abc", 0},                         // no design room at all
-        {4, 36, "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96", 1.2 * 18},  // counted in characters, not bytes
+        {4, 36, "\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96\xD0\x96",
+         1.2 * 18},                                             // counted in characters, not bytes
         {2, 30, "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 1.2 * 15},  // astral characters count two units
     };
     for (const auto& c : cases) {

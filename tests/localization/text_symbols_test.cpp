@@ -12,7 +12,7 @@ using G = GlobalVarContainer;
 namespace {
 
 class TextSymbolsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         savedDic_ = G::LangCode_To_TextBoxDic;
         savedLang_ = G::Language;

@@ -1,9 +1,9 @@
 // Text engine: fonts, shaping direction, bidi order, line breaking, glyph test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <map>
 
 #include "platform/display/Image.h"
@@ -14,8 +14,9 @@ using namespace korvel;
 
 namespace {
 
-std::shared_ptr<TextField> makeField(const std::string& text, double w, double h, double size, bool wrap,
-                                     TextDirection dir = TextDirection::LeftToRight, bool html = false) {
+std::shared_ptr<TextField> makeField(const std::string& text, double w, double h, double size,
+                                     bool wrap, TextDirection dir = TextDirection::LeftToRight,
+                                     bool html = false) {
     auto f = std::make_shared<TextField>();
     f->defaultTextFormat.size = size;
     f->defaultTextFormat.color = 0xffffff;
@@ -26,8 +27,10 @@ std::shared_ptr<TextField> makeField(const std::string& text, double w, double h
     f->direction = dir;
     f->verticalAlign = VerticalAlign::Middle;
     f->setBox(w, h);
-    if (html) f->setHtmlText(text);
-    else f->setText(text);
+    if (html)
+        f->setHtmlText(text);
+    else
+        f->setText(text);
     return f;
 }
 
@@ -51,13 +54,14 @@ void blit(Image& dst, const Image& src, int ox, int oy) {
             if (dx < 0 || dy < 0 || dx >= dst.width || dy >= dst.height) continue;
             const std::uint8_t* s = &src.pixels[(static_cast<std::size_t>(y) * src.width + x) * 4];
             std::uint8_t* d = &dst.pixels[(static_cast<std::size_t>(dy) * dst.width + dx) * 4];
-            for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>((s[k] * s[3] + d[k] * (255 - s[3])) / 255);
+            for (int k = 0; k < 3; ++k)
+                d[k] = static_cast<std::uint8_t>((s[k] * s[3] + d[k] * (255 - s[3])) / 255);
             d[3] = 255;
         }
 }
 
 class TextEngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine = &installTextEngine(); }
     TextEngine* engine = nullptr;
 };
@@ -126,7 +130,8 @@ TEST_F(TextEngineTest, RunsTakeDirectionScriptAndFontFromTheirCharacters) {
     // Mixed text: each script picks the first face that has all its characters.
     auto mixed = makeField("OK สวัสดี 你好 かな 한국", 600, 60, 30, false);
     std::map<std::string, std::string> faceOf;
-    for (const auto& r : describeTextRuns(*mixed)) faceOf[r.script] = r.fontFile + "#" + std::to_string(r.fontFace);
+    for (const auto& r : describeTextRuns(*mixed))
+        faceOf[r.script] = r.fontFile + "#" + std::to_string(r.fontFace);
     EXPECT_EQ(faceOf["Latn"], "NotoSans-Regular.ttf#0");
     EXPECT_EQ(faceOf["Thai"], "NotoSansThai-Regular.ttf#0");
     EXPECT_EQ(faceOf["Hani"], "NotoSansCJK-Regular.ttc#0");  // kana present: Japanese forms
@@ -138,12 +143,15 @@ TEST_F(TextEngineTest, RunsTakeDirectionScriptAndFontFromTheirCharacters) {
     auto he = makeField("שלום Korvel עולם", 600, 60, 30, false, TextDirection::RightToLeft);
     runs = describeTextRuns(*he);
     // A space between scripts may be a run of its own; only the words matter here.
-    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const TextRunInfo& r) { return r.text == " "; }), runs.end());
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [](const TextRunInfo& r) { return r.text == " "; }),
+               runs.end());
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[0].text, "עולם");
     EXPECT_EQ(runs[1].text, "Korvel");
     EXPECT_EQ(runs[2].text, "שלום ");
-    for (std::size_t i = 1; i < runs.size(); ++i) EXPECT_GE(runs[i].x, runs[i - 1].x + runs[i - 1].width - 0.5);
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        EXPECT_GE(runs[i].x, runs[i - 1].x + runs[i - 1].width - 0.5);
 }
 
 TEST_F(TextEngineTest, LinesBreakBetweenWords) {
@@ -179,8 +187,10 @@ TEST_F(TextEngineTest, LinesBreakBetweenWords) {
             while (!rest.empty() && w < c.words.size()) {
                 std::string word = c.words[w];
                 // The space that ends a line is not drawn.
-                if (rest.size() < word.size() && word.compare(0, rest.size(), rest) == 0) word = rest;
-                ASSERT_EQ(rest.compare(0, word.size(), word), 0) << "line '" << line << "' splits a word of " << text;
+                if (rest.size() < word.size() && word.compare(0, rest.size(), rest) == 0)
+                    word = rest;
+                ASSERT_EQ(rest.compare(0, word.size(), word), 0)
+                    << "line '" << line << "' splits a word of " << text;
                 rest = rest.substr(word.size());
                 ++w;
                 any = true;
@@ -207,11 +217,13 @@ TEST_F(TextEngineTest, LinesBreakBetweenWords) {
 TEST_F(TextEngineTest, GlyphTestCoversEveryScriptOfTheGame) {
     const std::string family = defaultFontFamily();
     ASSERT_EQ(engine->embeddedFamilies(), std::vector<std::string>{family});
-    for (const char* t : {"Close", "Zamknij", "Затвори", "Κλείσιμο", "إغلاق", "بستن", "بند کریں", "סגור", "बंद करें",
-                          "বন্ধ", "બંધ", "ਬੰਦ", "மூடு", "మూసివేయి", "ಮುಚ್ಚಿ", "ปิด", "ປິດ", "បិទ", "Փակել",
-                          "დახურვა", "閉じる", "닫기", "关闭", "關閉", "Đóng", "Yɔ\u0300", "ຈົ່ງ\u200bລໍ"})
+    for (const char* t :
+         {"Close", "Zamknij", "Затвори", "Κλείσιμο", "إغلاق",    "بستن",     "بند کریں",
+          "סגור",  "बंद करें",   "বন্ধ",     "બંધ",       "ਬੰਦ",       "மூடு",     "మూసివేయి",
+          "ಮುಚ್ಚಿ",  "ปิด",      "ປິດ",      "បិទ",       "Փակել",    "დახურვა",  "閉じる",
+          "닫기",  "关闭",    "關閉",    "Đóng",     "Yɔ\u0300", "ຈົ່ງ\u200bລໍ"})
         EXPECT_TRUE(engine->hasGlyphs(family, t)) << t;
-    EXPECT_FALSE(engine->hasGlyphs(family, "a\xEE\x80\x80"));   // private use
+    EXPECT_FALSE(engine->hasGlyphs(family, "a\xEE\x80\x80"));     // private use
     EXPECT_FALSE(engine->hasGlyphs(family, "\xF0\x90\x80\x80"));  // Linear B: no face of ours
     EXPECT_FALSE(engine->hasGlyphs("Some Other Font", "Close"));
     EXPECT_TRUE(engine->hasGlyphs(family, ""));

@@ -1,6 +1,5 @@
 // The HTML subset of text fields, parsed into paragraphs of formatted text.
 #include <gtest/gtest.h>
-
 #include <unicode/unistr.h>
 
 #include "platform/text/RichText.h"
@@ -11,7 +10,9 @@ namespace {
 
 std::string utf8(const std::u16string& s) {
     std::string out;
-    icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.data()), static_cast<int32_t>(s.size())).toUTF8String(out);
+    icu::UnicodeString(false, reinterpret_cast<const UChar*>(s.data()),
+                       static_cast<int32_t>(s.size()))
+        .toUTF8String(out);
     return out;
 }
 
@@ -23,7 +24,8 @@ std::vector<std::string> paragraphs(const RichText& r) {
 
 const TextFormat& formatAt(const RichText& r, const std::string& needle) {
     icu::UnicodeString n = icu::UnicodeString::fromUTF8(needle);
-    std::u16string n16(reinterpret_cast<const char16_t*>(n.getBuffer()), static_cast<std::size_t>(n.length()));
+    std::u16string n16(reinterpret_cast<const char16_t*>(n.getBuffer()),
+                       static_cast<std::size_t>(n.length()));
     std::size_t at = r.text.find(n16);
     EXPECT_NE(at, std::u16string::npos) << needle;
     return r.styles[r.style[at == std::u16string::npos ? 0 : at]];
@@ -49,8 +51,10 @@ TEST(RichText, ParagraphsAndReferences) {
         {"line\r\nnext\rlast", {"line", "next", "last"}},
         {"", {""}},
     };
-    for (const auto& c : cases) EXPECT_EQ(paragraphs(richFromHtml(c.html, base)), c.paras) << c.html;
-    EXPECT_EQ(paragraphs(richFromPlain("a\r\nb\n\nc", base)), (std::vector<std::string>{"a", "b", "", "c"}));
+    for (const auto& c : cases)
+        EXPECT_EQ(paragraphs(richFromHtml(c.html, base)), c.paras) << c.html;
+    EXPECT_EQ(paragraphs(richFromPlain("a\r\nb\n\nc", base)),
+              (std::vector<std::string>{"a", "b", "", "c"}));
 }
 
 TEST(RichText, FontTagsNestAndAlignmentsApply) {
@@ -59,7 +63,8 @@ TEST(RichText, FontTagsNestAndAlignmentsApply) {
     base.color = 0x111111;
     base.align = TextAlign::Center;
     RichText r = richFromHtml(
-        "<p align=\"right\">R <font face='Other' size=\"30\" color=\"#ff0000\">big <b>bold <i>both</i></b> "
+        "<p align=\"right\">R <font face='Other' size=\"30\" color=\"#ff0000\">big <b>bold "
+        "<i>both</i></b> "
         "<font size=\"-5\">less</font></font> back</p><p>mid</p>",
         base);
     ASSERT_EQ(r.paragraphs.size(), 2u);

@@ -42,19 +42,19 @@ struct FaceSpec {
 // The fallback order of the sans families. The CJK collection comes once per
 // face so a run can ask for the Japanese, Korean or Chinese forms.
 constexpr FaceSpec kSansChain[] = {
-    {"NotoSans-Regular.ttf", 0},           {"NotoSansArabic-Regular.ttf", 0},
-    {"NotoSansHebrew-Regular.ttf", 0},     {"NotoSansDevanagari-Regular.ttf", 0},
-    {"NotoSansBengali-Regular.ttf", 0},    {"NotoSansGurmukhi-Regular.ttf", 0},
-    {"NotoSansGujarati-Regular.ttf", 0},   {"NotoSansOriya-Regular.ttf", 0},
-    {"NotoSansTamil-Regular.ttf", 0},      {"NotoSansTelugu-Regular.ttf", 0},
-    {"NotoSansKannada-Regular.ttf", 0},    {"NotoSansMalayalam-Regular.ttf", 0},
-    {"NotoSansSinhala-Regular.ttf", 0},    {"NotoSansThai-Regular.ttf", 0},
-    {"NotoSansLao-Regular.ttf", 0},        {"NotoSansKhmer-Regular.ttf", 0},
-    {"NotoSansMyanmar-Regular.ttf", 0},    {"NotoSansArmenian-Regular.ttf", 0},
-    {"NotoSansGeorgian-Regular.ttf", 0},   {"NotoSansEthiopic-Regular.ttf", 0},
-    {"NotoSansCJK-Regular.ttc", 2},        {"NotoSansCJK-Regular.ttc", 0},
-    {"NotoSansCJK-Regular.ttc", 1},        {"NotoSansCJK-Regular.ttc", 3},
-    {"NotoSansSymbols-Regular.ttf", 0},    {"NotoSansSymbols2-Regular.ttf", 0},
+    {"NotoSans-Regular.ttf", 0},         {"NotoSansArabic-Regular.ttf", 0},
+    {"NotoSansHebrew-Regular.ttf", 0},   {"NotoSansDevanagari-Regular.ttf", 0},
+    {"NotoSansBengali-Regular.ttf", 0},  {"NotoSansGurmukhi-Regular.ttf", 0},
+    {"NotoSansGujarati-Regular.ttf", 0}, {"NotoSansOriya-Regular.ttf", 0},
+    {"NotoSansTamil-Regular.ttf", 0},    {"NotoSansTelugu-Regular.ttf", 0},
+    {"NotoSansKannada-Regular.ttf", 0},  {"NotoSansMalayalam-Regular.ttf", 0},
+    {"NotoSansSinhala-Regular.ttf", 0},  {"NotoSansThai-Regular.ttf", 0},
+    {"NotoSansLao-Regular.ttf", 0},      {"NotoSansKhmer-Regular.ttf", 0},
+    {"NotoSansMyanmar-Regular.ttf", 0},  {"NotoSansArmenian-Regular.ttf", 0},
+    {"NotoSansGeorgian-Regular.ttf", 0}, {"NotoSansEthiopic-Regular.ttf", 0},
+    {"NotoSansCJK-Regular.ttc", 2},      {"NotoSansCJK-Regular.ttc", 0},
+    {"NotoSansCJK-Regular.ttc", 1},      {"NotoSansCJK-Regular.ttc", 3},
+    {"NotoSansSymbols-Regular.ttf", 0},  {"NotoSansSymbols2-Regular.ttf", 0},
     {"NotoSansMath-Regular.ttf", 0},
 };
 constexpr int kCjkSC = 20, kCjkJP = 21, kCjkKR = 22;
@@ -62,31 +62,54 @@ constexpr int kCjkSC = 20, kCjkJP = 21, kCjkKR = 22;
 // The face a script prefers before the general order is tried.
 int preferredFace(UScriptCode s) {
     switch (s) {
-        case USCRIPT_ARABIC: return 1;
-        case USCRIPT_HEBREW: return 2;
-        case USCRIPT_DEVANAGARI: return 3;
-        case USCRIPT_BENGALI: return 4;
-        case USCRIPT_GURMUKHI: return 5;
-        case USCRIPT_GUJARATI: return 6;
-        case USCRIPT_ORIYA: return 7;
-        case USCRIPT_TAMIL: return 8;
-        case USCRIPT_TELUGU: return 9;
-        case USCRIPT_KANNADA: return 10;
-        case USCRIPT_MALAYALAM: return 11;
-        case USCRIPT_SINHALA: return 12;
-        case USCRIPT_THAI: return 13;
-        case USCRIPT_LAO: return 14;
-        case USCRIPT_KHMER: return 15;
-        case USCRIPT_MYANMAR: return 16;
-        case USCRIPT_ARMENIAN: return 17;
-        case USCRIPT_GEORGIAN: return 18;
-        case USCRIPT_ETHIOPIC: return 19;
-        case USCRIPT_HANGUL: return kCjkKR;
+        case USCRIPT_ARABIC:
+            return 1;
+        case USCRIPT_HEBREW:
+            return 2;
+        case USCRIPT_DEVANAGARI:
+            return 3;
+        case USCRIPT_BENGALI:
+            return 4;
+        case USCRIPT_GURMUKHI:
+            return 5;
+        case USCRIPT_GUJARATI:
+            return 6;
+        case USCRIPT_ORIYA:
+            return 7;
+        case USCRIPT_TAMIL:
+            return 8;
+        case USCRIPT_TELUGU:
+            return 9;
+        case USCRIPT_KANNADA:
+            return 10;
+        case USCRIPT_MALAYALAM:
+            return 11;
+        case USCRIPT_SINHALA:
+            return 12;
+        case USCRIPT_THAI:
+            return 13;
+        case USCRIPT_LAO:
+            return 14;
+        case USCRIPT_KHMER:
+            return 15;
+        case USCRIPT_MYANMAR:
+            return 16;
+        case USCRIPT_ARMENIAN:
+            return 17;
+        case USCRIPT_GEORGIAN:
+            return 18;
+        case USCRIPT_ETHIOPIC:
+            return 19;
+        case USCRIPT_HANGUL:
+            return kCjkKR;
         case USCRIPT_HIRAGANA:
-        case USCRIPT_KATAKANA: return kCjkJP;
+        case USCRIPT_KATAKANA:
+            return kCjkJP;
         case USCRIPT_HAN:
-        case USCRIPT_BOPOMOFO: return kCjkSC;
-        default: return -1;
+        case USCRIPT_BOPOMOFO:
+            return kCjkSC;
+        default:
+            return -1;
     }
 }
 
@@ -96,12 +119,14 @@ UScriptCode runScript(UScriptCode s) {
     return s;
 }
 
-bool isNeutralScript(UScriptCode s) { return s == USCRIPT_COMMON || s == USCRIPT_INHERITED || s == USCRIPT_INVALID_CODE; }
+bool isNeutralScript(UScriptCode s) {
+    return s == USCRIPT_COMMON || s == USCRIPT_INHERITED || s == USCRIPT_INVALID_CODE;
+}
 
 // Characters that draw nothing and need no glyph of their own.
 bool needsNoGlyph(UChar32 c) {
-    return u_charType(c) == U_CONTROL_CHAR || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
-           c == 0x2028 || c == 0x2029;
+    return u_charType(c) == U_CONTROL_CHAR ||
+           u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) || c == 0x2028 || c == 0x2029;
 }
 
 std::vector<std::string> fontDirs() {
@@ -140,12 +165,13 @@ std::string variantFile(const std::string& regular, bool bold, bool italic) {
 
 std::string toUtf8(const char16_t* s, std::size_t n) {
     std::string out;
-    icu::UnicodeString(false, reinterpret_cast<const UChar*>(s), static_cast<int32_t>(n)).toUTF8String(out);
+    icu::UnicodeString(false, reinterpret_cast<const UChar*>(s), static_cast<int32_t>(n))
+        .toUTF8String(out);
     return out;
 }
 
 class FontCache {
-public:
+  public:
     ~FontCache() { clear(); }
 
     // The font of face `face` at `px` pixels; nullptr when its file is missing.
@@ -174,7 +200,8 @@ public:
     }
 
     bool covers(int face, UChar32 c) {
-        std::uint64_t key = (static_cast<std::uint64_t>(face) << 32) | static_cast<std::uint32_t>(c);
+        std::uint64_t key =
+            (static_cast<std::uint64_t>(face) << 32) | static_cast<std::uint32_t>(c);
         if (auto it = coverage_.find(key); it != coverage_.end()) return it->second;
         TTF_Font* probe = get(face, 16, false, false);
         bool ok = probe && TTF_GlyphIsProvided32(probe, static_cast<Uint32>(c));
@@ -193,7 +220,7 @@ public:
         fonts_.clear();
     }
 
-private:
+  private:
     struct Key {
         int face, px;
         bool bold, italic;
@@ -227,7 +254,7 @@ struct Line {
 };
 
 class NotoTextEngine : public TextEngine {
-public:
+  public:
     NotoTextEngine() {
         // TTF_Init counts its callers, so another module's TTF_Quit leaves our fonts alone.
         ready_ = TTF_Init() == 0;
@@ -248,7 +275,7 @@ public:
     bool hasGlyphs(const std::string& family, const std::string& text) override;
     std::vector<std::string> embeddedFamilies() override { return {kDefaultFamily}; }
 
-private:
+  private:
     struct Para {
         const RichText* rich;
         std::size_t start, end;
@@ -272,11 +299,10 @@ private:
     };
     void arrange(const TextField& field, double scale, Arranged& out);
 
-public:
+  public:
     std::vector<TextRunInfo> describe(const TextField& field, double pixelScale);
 
-private:
-
+  private:
     void analyse(Para& p, bool rtl, int cjkFace);
     void chooseFaces(Para& p, std::size_t a, std::size_t b, UScriptCode script, int cjkFace);
     // Pieces of [a, b) in logical order.
@@ -285,9 +311,11 @@ private:
     int shapeWidth(Piece& piece, const Para& p);
     void prepare(TTF_Font* f, bool rtl, UScriptCode script);
     std::size_t trimEnd(const RichText& r, std::size_t a, std::size_t b) const;
-    void breakParagraph(Para& p, double scale, double maxWidth, bool wrap, std::vector<std::pair<std::size_t, std::size_t>>& out);
+    void breakParagraph(Para& p, double scale, double maxWidth, bool wrap,
+                        std::vector<std::pair<std::size_t, std::size_t>>& out);
     Line buildLine(Para& p, std::size_t a, std::size_t b, double scale, const TextField& field);
-    void composite(Image& img, SDL_Surface* s, int x, int y, int clipX0, int clipY0, int clipX1, int clipY1);
+    void composite(Image& img, SDL_Surface* s, int x, int y, int clipX0, int clipY0, int clipX1,
+                   int clipY1);
 
     bool ready_ = false;
     FontCache fonts_;
@@ -309,7 +337,8 @@ void NotoTextEngine::analyse(Para& p, bool rtl, int cjkFace) {
     p.face.assign(n, 0);
     UErrorCode err = U_ZERO_ERROR;
     p.bidi = ubidi_openSized(static_cast<int32_t>(n), 0, &err);
-    if (U_SUCCESS(err)) ubidi_setPara(p.bidi, text, static_cast<int32_t>(n), rtl ? 1 : 0, nullptr, &err);
+    if (U_SUCCESS(err))
+        ubidi_setPara(p.bidi, text, static_cast<int32_t>(n), rtl ? 1 : 0, nullptr, &err);
     if (U_SUCCESS(err) && n > 0) {
         const UBiDiLevel* lv = ubidi_getLevels(p.bidi, &err);
         if (U_SUCCESS(err) && lv) std::copy(lv, lv + n, p.level.begin());
@@ -326,15 +355,19 @@ void NotoTextEngine::analyse(Para& p, bool rtl, int cjkFace) {
         U16_NEXT(text, j, n, c);
         UErrorCode e = U_ZERO_ERROR;
         UScriptCode s = runScript(uscript_getScript(c, &e));
-        if (isNeutralScript(s)) s = last;
-        else last = s;
+        if (isNeutralScript(s))
+            s = last;
+        else
+            last = s;
         for (std::size_t k = i; k < j; ++k) p.script[k] = s;
         i = j;
     }
     UScriptCode next = USCRIPT_COMMON;
     for (std::size_t i = n; i-- > 0;) {
-        if (isNeutralScript(p.script[i])) p.script[i] = next;
-        else next = p.script[i];
+        if (isNeutralScript(p.script[i]))
+            p.script[i] = next;
+        else
+            next = p.script[i];
     }
     // Faces per run of one level, script and style.
     for (std::size_t a = 0; a < n;) {
@@ -347,7 +380,8 @@ void NotoTextEngine::analyse(Para& p, bool rtl, int cjkFace) {
     }
 }
 
-void NotoTextEngine::chooseFaces(Para& p, std::size_t a, std::size_t b, UScriptCode script, int cjkFace) {
+void NotoTextEngine::chooseFaces(Para& p, std::size_t a, std::size_t b, UScriptCode script,
+                                 int cjkFace) {
     const UChar* text = reinterpret_cast<const UChar*>(p.rich->text.data() + p.start);
     std::vector<int> order;
     int pref = preferredFace(script);
@@ -387,18 +421,21 @@ void NotoTextEngine::chooseFaces(Para& p, std::size_t a, std::size_t b, UScriptC
     }
 }
 
-std::vector<Piece> NotoTextEngine::pieces(const Para& p, std::size_t a, std::size_t b, double scale) {
+std::vector<Piece> NotoTextEngine::pieces(const Para& p, std::size_t a, std::size_t b,
+                                          double scale) {
     const RichText& r = *p.rich;
     std::vector<Piece> out;
     for (std::size_t i = a; i < b;) {
         std::size_t j = i + 1;
-        while (j < b && p.level[j] == p.level[i] && p.script[j] == p.script[i] && p.face[j] == p.face[i] &&
-               r.style[p.start + j] == r.style[p.start + i])
+        while (j < b && p.level[j] == p.level[i] && p.script[j] == p.script[i] &&
+               p.face[j] == p.face[i] && r.style[p.start + j] == r.style[p.start + i])
             ++j;
         const TextFormat& st = r.styles[r.style[p.start + i]];
         int px = static_cast<int>(std::lround(st.size * scale));
         TTF_Font* f = fonts_.get(p.face[i], px, st.bold, st.italic);
-        if (f) out.push_back(Piece{p.start + i, p.start + j, f, (p.level[i] & 1) != 0, p.script[i], st.color, p.face[i]});
+        if (f)
+            out.push_back(Piece{p.start + i, p.start + j, f, (p.level[i] & 1) != 0, p.script[i],
+                                st.color, p.face[i]});
         i = j;
     }
     return out;
@@ -425,8 +462,10 @@ std::size_t NotoTextEngine::trimEnd(const RichText& r, std::size_t a, std::size_
 }
 
 // Break offsets of [a, b) after its start, by the given iterator, absolute.
-std::vector<std::size_t> boundaries(icu::BreakIterator& it, const std::u16string& text, std::size_t a, std::size_t b) {
-    icu::UnicodeString u(false, reinterpret_cast<const UChar*>(text.data() + a), static_cast<int32_t>(b - a));
+std::vector<std::size_t> boundaries(icu::BreakIterator& it, const std::u16string& text,
+                                    std::size_t a, std::size_t b) {
+    icu::UnicodeString u(false, reinterpret_cast<const UChar*>(text.data() + a),
+                         static_cast<int32_t>(b - a));
     it.setText(u);
     std::vector<std::size_t> out;
     it.first();
@@ -455,7 +494,8 @@ void NotoTextEngine::breakParagraph(Para& p, double scale, double maxWidth, bool
             // A word wider than the box breaks between characters.
             std::size_t cs = s;
             for (std::size_t ce : boundaries(*chars_, r.text, s, e)) {
-                if (ce > lineStart && cs > lineStart && measure(p, lineStart, trimEnd(r, lineStart, ce), scale) > maxWidth) {
+                if (ce > lineStart && cs > lineStart &&
+                    measure(p, lineStart, trimEnd(r, lineStart, ce), scale) > maxWidth) {
                     out.emplace_back(lineStart, cs);
                     lineStart = cs;
                 }
@@ -470,7 +510,8 @@ void NotoTextEngine::breakParagraph(Para& p, double scale, double maxWidth, bool
     out.emplace_back(lineStart, p.end);
 }
 
-Line NotoTextEngine::buildLine(Para& p, std::size_t a, std::size_t b, double scale, const TextField& field) {
+Line NotoTextEngine::buildLine(Para& p, std::size_t a, std::size_t b, double scale,
+                               const TextField& field) {
     const RichText& r = *p.rich;
     Line line;
     std::size_t e = trimEnd(r, a, b);
@@ -481,12 +522,14 @@ Line NotoTextEngine::buildLine(Para& p, std::size_t a, std::size_t b, double sca
         UErrorCode err = U_ZERO_ERROR;
         UBiDi* lb = ubidi_openSized(static_cast<int32_t>(e - a), 0, &err);
         if (U_SUCCESS(err))
-            ubidi_setLine(p.bidi, static_cast<int32_t>(a - p.start), static_cast<int32_t>(e - p.start), lb, &err);
+            ubidi_setLine(p.bidi, static_cast<int32_t>(a - p.start),
+                          static_cast<int32_t>(e - p.start), lb, &err);
         int32_t runs = U_SUCCESS(err) ? ubidi_countRuns(lb, &err) : 0;
         for (int32_t i = 0; U_SUCCESS(err) && i < runs; ++i) {
             int32_t ls = 0, len = 0;
             UBiDiDirection dir = ubidi_getVisualRun(lb, i, &ls, &len);
-            auto ps = pieces(p, a + static_cast<std::size_t>(ls), a + static_cast<std::size_t>(ls + len), scale);
+            auto ps = pieces(p, a + static_cast<std::size_t>(ls),
+                             a + static_cast<std::size_t>(ls + len), scale);
             if (dir == UBIDI_RTL) std::reverse(ps.begin(), ps.end());
             for (auto& pc : ps) line.pieces.push_back(pc);
         }
@@ -501,37 +544,43 @@ Line NotoTextEngine::buildLine(Para& p, std::size_t a, std::size_t b, double sca
         maxSize = std::max(maxSize, r.styles[r.style[pc.start]].size);
     }
     if (line.pieces.empty()) {
-        if (TTF_Font* f = fonts_.get(0, static_cast<int>(std::lround(st0.size * scale)), false, false)) {
+        if (TTF_Font* f =
+                fonts_.get(0, static_cast<int>(std::lround(st0.size * scale)), false, false)) {
             line.ascent = TTF_FontAscent(f);
             line.descent = -TTF_FontDescent(f);
         }
     }
     double leading = st0.leading * scale;
-    line.pitch = field.lineSpacing > 0 ? field.lineSpacing * maxSize * scale : line.ascent + line.descent + leading;
+    line.pitch = field.lineSpacing > 0 ? field.lineSpacing * maxSize * scale
+                                       : line.ascent + line.descent + leading;
     return line;
 }
 
-void NotoTextEngine::composite(Image& img, SDL_Surface* s, int x0, int y0, int cx0, int cy0, int cx1, int cy1) {
+void NotoTextEngine::composite(Image& img, SDL_Surface* s, int x0, int y0, int cx0, int cy0,
+                               int cx1, int cy1) {
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return;
     SDL_LockSurface(rgba);
     for (int y = 0; y < rgba->h; ++y) {
         int dy = y0 + y;
         if (dy < cy0 || dy >= cy1) continue;
-        const std::uint8_t* src = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
+        const std::uint8_t* src = static_cast<const std::uint8_t*>(rgba->pixels) +
+                                  static_cast<std::size_t>(y) * rgba->pitch;
         for (int x = 0; x < rgba->w; ++x) {
             int dx = x0 + x;
             if (dx < cx0 || dx >= cx1) continue;
             const std::uint8_t* sp = src + x * 4;
             unsigned sa = sp[3];
             if (sa == 0) continue;
-            std::uint8_t* dp = img.pixels.data() + (static_cast<std::size_t>(dy) * img.width + dx) * 4;
+            std::uint8_t* dp =
+                img.pixels.data() + (static_cast<std::size_t>(dy) * img.width + dx) * 4;
             unsigned da = dp[3];
             // Straight-alpha "over".
             unsigned oa = sa + da * (255 - sa) / 255;
             if (oa == 0) continue;
             for (int k = 0; k < 3; ++k)
-                dp[k] = static_cast<std::uint8_t>((sp[k] * sa + dp[k] * da * (255 - sa) / 255) / oa);
+                dp[k] =
+                    static_cast<std::uint8_t>((sp[k] * sa + dp[k] * da * (255 - sa) / 255) / oa);
             dp[3] = static_cast<std::uint8_t>(oa);
         }
     }
@@ -542,7 +591,8 @@ void NotoTextEngine::composite(Image& img, SDL_Surface* s, int x0, int y0, int c
 void NotoTextEngine::arrange(const TextField& field, double scale, Arranged& out) {
     fonts_.trim();
     TextFormat base = field.getTextFormat();
-    out.rich = field.htmlText().empty() ? richFromPlain(field.text(), base) : richFromHtml(field.htmlText(), base);
+    out.rich = field.htmlText().empty() ? richFromPlain(field.text(), base)
+                                        : richFromHtml(field.htmlText(), base);
     const RichText& rich = out.rich;
     // Kana or hangul anywhere picks the Japanese or Korean forms of the shared ideographs.
     int cjkFace = kCjkSC;
@@ -551,7 +601,8 @@ void NotoTextEngine::arrange(const TextField& field, double scale, Arranged& out
             cjkFace = kCjkJP;
             break;
         }
-        if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F)) {
+        if ((c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) ||
+            (c >= 0x3130 && c <= 0x318F)) {
             cjkFace = kCjkKR;
             break;
         }
@@ -579,16 +630,20 @@ void NotoTextEngine::arrange(const TextField& field, double scale, Arranged& out
     if (!out.lines.empty()) out.textH += out.lines[0].ascent;
     // Place the lines: vertical alignment in the padded box, then each line's alignment.
     double top = out.pad;
-    if (field.verticalAlign == VerticalAlign::Middle) top = out.pad + (out.innerH - out.textH) / 2;
-    else if (field.verticalAlign == VerticalAlign::Bottom) top = out.pad + out.innerH - out.textH;
+    if (field.verticalAlign == VerticalAlign::Middle)
+        top = out.pad + (out.innerH - out.textH) / 2;
+    else if (field.verticalAlign == VerticalAlign::Bottom)
+        top = out.pad + out.innerH - out.textH;
     double baseline = top + (out.lines.empty() ? 0 : out.lines[0].ascent);
     for (std::size_t i = 0; i < out.lines.size(); ++i) {
         Line& line = out.lines[i];
         if (i > 0) baseline += out.lines[i - 1].pitch;
         line.baseline = baseline;
         double x = out.pad;
-        if (line.align == TextAlign::Center) x = out.pad + (out.innerW - line.width) / 2;
-        else if (line.align == TextAlign::Right) x = out.pad + out.innerW - line.width;
+        if (line.align == TextAlign::Center)
+            x = out.pad + (out.innerW - line.width) / 2;
+        else if (line.align == TextAlign::Right)
+            x = out.pad + out.innerW - line.width;
         int px = static_cast<int>(std::lround(x));
         for (Piece& pc : line.pieces) {
             pc.x = px;
@@ -660,7 +715,8 @@ bool NotoTextEngine::hasGlyphs(const std::string& family, const std::string& tex
         i += U16_LENGTH(c);
         if (needsNoGlyph(c)) continue;
         bool any = false;
-        for (int f = 0; f < static_cast<int>(std::size(kSansChain)) && !any; ++f) any = fonts_.covers(f, c);
+        for (int f = 0; f < static_cast<int>(std::size(kSansChain)) && !any; ++f)
+            any = fonts_.covers(f, c);
         if (!any) return false;
     }
     return true;
@@ -682,7 +738,9 @@ std::vector<TextRunInfo> describeTextRuns(const TextField& field, double pixelSc
     return engine().describe(field, pixelScale);
 }
 
-const std::string& defaultFontFamily() { return kDefaultFamily; }
+const std::string& defaultFontFamily() {
+    return kDefaultFamily;
+}
 
 bool isKnownFontFamily(const std::string& family) {
     std::string f = lower(family);

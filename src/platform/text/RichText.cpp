@@ -28,7 +28,8 @@ void appendCodePoint(std::u16string& out, std::uint32_t cp) {
 
 std::u16string toU16(const std::string& utf8) {
     icu::UnicodeString u = icu::UnicodeString::fromUTF8(utf8);
-    return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<std::size_t>(u.length()));
+    return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()),
+                          static_cast<std::size_t>(u.length()));
 }
 
 // Decodes one character reference starting at html[i] == '&'; returns false
@@ -48,8 +49,9 @@ bool decodeReference(const std::string& html, std::size_t& i, std::uint32_t& cp)
         std::uint32_t v = 0;
         for (char c : digits) {
             int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : hex && std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
-                                                                          : -1;
+                    : hex && std::isxdigit(static_cast<unsigned char>(c))
+                        ? std::tolower(c) - 'a' + 10
+                        : -1;
             if (d < 0) return false;
             v = v * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
         }
@@ -102,9 +104,13 @@ TextAlign parseAlign(const std::string& a, TextAlign fallback) {
 
 bool parseColour(const std::string& c, std::uint32_t& out) {
     std::string v = c;
-    if (!v.empty() && v[0] == '#') v = v.substr(1);
-    else if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) v = v.substr(2);
-    if (v.size() != 6 || !std::all_of(v.begin(), v.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)); }))
+    if (!v.empty() && v[0] == '#')
+        v = v.substr(1);
+    else if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X'))
+        v = v.substr(2);
+    if (v.size() != 6 || !std::all_of(v.begin(), v.end(), [](char ch) {
+            return std::isxdigit(static_cast<unsigned char>(ch));
+        }))
         return false;
     out = static_cast<std::uint32_t>(std::stoul(v, nullptr, 16));
     return true;
@@ -112,7 +118,7 @@ bool parseColour(const std::string& c, std::uint32_t& out) {
 
 // Builds a RichText while the parser walks the input.
 class Builder {
-public:
+  public:
     explicit Builder(TextAlign align) { open(align); }
     RichText out;
 
@@ -139,7 +145,9 @@ public:
         out.text += u'\n';
         out.style.push_back(out.style.empty() ? 0 : out.style.back());
     }
-    void open(TextAlign align) { out.paragraphs.push_back({out.text.size(), out.text.size(), align}); }
+    void open(TextAlign align) {
+        out.paragraphs.push_back({out.text.size(), out.text.size(), align});
+    }
     bool currentEmpty() const { return out.paragraphs.back().start == out.text.size(); }
     TextAlign currentAlign() const { return out.paragraphs.back().align; }
     void setCurrentAlign(TextAlign a) { out.paragraphs.back().align = a; }
@@ -219,10 +227,13 @@ RichText richFromHtml(const std::string& html, const TextFormat& base) {
                     breakParagraph(base.align);
                     lastWasParagraphEnd = true;
                 } else {
-                    if (!b.currentEmpty()) breakParagraph(base.align);
-                    else flush();
+                    if (!b.currentEmpty())
+                        breakParagraph(base.align);
+                    else
+                        flush();
                     auto a = attrs.find("align");
-                    b.setCurrentAlign(a != attrs.end() ? parseAlign(a->second, base.align) : base.align);
+                    b.setCurrentAlign(a != attrs.end() ? parseAlign(a->second, base.align)
+                                                       : base.align);
                     lastWasParagraphEnd = false;
                 }
                 continue;
@@ -243,7 +254,8 @@ RichText richFromHtml(const std::string& html, const TextFormat& base) {
             if (name == "b") f.bold = true;
             if (name == "i") f.italic = true;
             if (name == "font") {
-                if (auto a = attrs.find("face"); a != attrs.end() && !a->second.empty()) f.font = a->second;
+                if (auto a = attrs.find("face"); a != attrs.end() && !a->second.empty())
+                    f.font = a->second;
                 if (auto a = attrs.find("color"); a != attrs.end()) parseColour(a->second, f.color);
                 if (auto a = attrs.find("size"); a != attrs.end() && !a->second.empty()) {
                     try {
@@ -263,8 +275,10 @@ RichText richFromHtml(const std::string& html, const TextFormat& base) {
         if (c == '&') {
             std::uint32_t cp = 0;
             if (decodeReference(html, i, cp)) {
-                if (cp == '\r' || cp == '\n') breakParagraph(b.currentAlign());
-                else appendCodePoint(run, cp);
+                if (cp == '\r' || cp == '\n')
+                    breakParagraph(b.currentAlign());
+                else
+                    appendCodePoint(run, cp);
                 continue;
             }
         }
@@ -276,7 +290,9 @@ RichText richFromHtml(const std::string& html, const TextFormat& base) {
         }
         // Copy a stretch of ordinary text at once.
         std::size_t j = i;
-        while (j < html.size() && html[j] != '<' && html[j] != '&' && html[j] != '\r' && html[j] != '\n') ++j;
+        while (j < html.size() && html[j] != '<' && html[j] != '&' && html[j] != '\r' &&
+               html[j] != '\n')
+            ++j;
         if (j == i) j = i + 1;
         run += toU16(html.substr(i, j - i));
         i = j;
