@@ -17,6 +17,7 @@ class TextSymbolsTest : public ::testing::Test {
         savedDic_ = G::LangCode_To_TextBoxDic;
         savedLang_ = G::Language;
         lib.loadFile(KORVEL_DATA_DIR "/symbols/text.xml");
+        lib.loadFile(KORVEL_DATA_DIR "/symbols/language.xml");  // the language button's label
         RegisterTextSymbols(lib);
     }
     void TearDown() override {
