@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,12 +14,18 @@
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
 #include "localization/ClassLanguageChoose.h"
+#include "localization/LanguageTable.h"
+#include "localization/NativeNames.h"
+#include "localization/TextSymbols.h"
+#include "localization/TranslationTable.h"
 #include "platform/TestRuntime.h"
 #include "platform/device/Device.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
+#include "platform/sdl/StageCapture.h"
 #include "platform/storage/Storage.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/text/TextSystem.h"
 
 namespace {
 
@@ -319,6 +328,86 @@ TEST_F(Chooser, ColumnIsCentredAndAlwaysFits) {
         for (size_t i = 1; i < buttons.size(); ++i) {
             EXPECT_LT(buttons[i - 1]->getBounds(nullptr).y + buttons[i - 1]->height(),
                       buttons[i]->getBounds(nullptr).y);
+        }
+        chooser->Destroy();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every language of the table passes the glyph test with the shipped fonts,
+// for every text the app shows, not only the test word.
+TEST(ChooserFonts, ShippedFontsDrawEveryLanguage) {
+    korvel::TextEngine& engine = korvel::installTextEngine();
+    auto families = engine.embeddedFamilies();
+    ASSERT_FALSE(families.empty());
+    auto table = ParseLanguageTable(Languages::Language);
+    ASSERT_TRUE(table.has_value());
+    for (const LanguageTableEntry& lang : *table) {
+        for (const auto& [key, text] : lang.Texts) {
+            bool drawn = std::any_of(families.begin(), families.end(), [&](const std::string& f) {
+                return engine.hasGlyphs(f, text);
+            });
+            EXPECT_TRUE(drawn) << lang.Code << " " << key << ": " << text;
+        }
+        const auto& names = NativeLanguageNames();
+        EXPECT_TRUE(std::any_of(
+            families.begin(), families.end(),
+            [&](const std::string& f) { return engine.hasGlyphs(f, names.at(lang.Code)); }))
+            << lang.Code << " native name";
+    }
+}
+
+// The list as a player sees it, with the real fonts: drawn headlessly and
+// checked by a few pixels. Set KORVEL_PICTURES to a folder to keep the
+// pictures for a look.
+TEST_F(Chooser, ListDrawsAsAPanelOfButtonsOverADimmedStage) {
+    korvel::TextEngine::install(&korvel::installTextEngine());
+    RegisterTextSymbols(korvel::SymbolLibrary::get());
+    struct Case {
+        const char* picture;
+        Codes device;
+        const char* country;
+        const char* language;
+    } cases[] = {
+        {"chooser", {"ar-EG", "ja-JP", "hi-IN"}, "ru|ru", "en"},
+        {"chooser-rtl", {"he-IL", "th-TH", "ko-KR"}, "cn|zh-cn,zh-tw,km,lo,fa,ur", "iw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        writeFile("country.txt", c.country);
+        device->languages = c.device;
+        G::Language = c.language;
+        auto chooser = open(true);
+        ASSERT_GE(chooser->Buttons().size(), 8u);
+        auto img = korvel::renderStage(vr.rt);
+        ASSERT_TRUE(img);
+        if (const char* keep = std::getenv("KORVEL_PICTURES")) {
+            korvel::savePng(*img, std::string(keep) + "/" + c.picture + ".png");
+        }
+        auto pixel = [&](double x, double y) {
+            const std::uint8_t* p = &img->pixels[(int(y) * img->width + int(x)) * 4];
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        // The block dims the stage; the panel around the buttons is light.
+        auto corner = pixel(5, 5);
+        EXPECT_LT(corner[0] + corner[1] + corner[2], 120);
+        korvel::Rect b = chooser->Buttons()[0]->getBounds(nullptr);
+        auto besideButton = pixel(b.x - 4, b.y + b.height / 2);
+        EXPECT_GT(besideButton[0] + besideButton[1] + besideButton[2], 600);
+        // Every label shows ink in the label blue somewhere along its middle.
+        for (const auto& button : chooser->Buttons()) {
+            korvel::Rect r = button->getBounds(nullptr);
+            int ink = 0;
+            for (double x = r.x + r.width * 0.15; x < r.x + r.width * 0.85; x += 1) {
+                for (double dy : {-4.0, 0.0, 4.0}) {
+                    auto p = pixel(x, r.y + r.height / 2 + dy);
+                    ink += p[2] > 150 && p[0] < 120;
+                }
+            }
+            EXPECT_GT(ink, 5) << button->name;
         }
         chooser->Destroy();
     }
