@@ -297,7 +297,10 @@ class NotoTextEngine : public TextEngine {
         std::vector<Line> lines;
         double textW = 0, textH = 0, pad = 0, innerW = 0, innerH = 0;
     };
-    void arrange(const TextField& field, double scale, Arranged& out);
+    // Box geometry at `scale` pixels per unit, fonts at `fontScale`.
+    void arrange(const TextField& field, double scale, double fontScale, Arranged& out);
+    // As arrange, with the fonts drawn smaller when the text would spill out of its box.
+    std::unique_ptr<Arranged> arrangeFitted(const TextField& field, double scale);
 
   public:
     std::vector<TextRunInfo> describe(const TextField& field, double pixelScale);
@@ -588,7 +591,8 @@ void NotoTextEngine::composite(Image& img, SDL_Surface* s, int x0, int y0, int c
     SDL_FreeSurface(rgba);
 }
 
-void NotoTextEngine::arrange(const TextField& field, double scale, Arranged& out) {
+void NotoTextEngine::arrange(const TextField& field, double scale, double fontScale,
+                             Arranged& out) {
     fonts_.trim();
     TextFormat base = field.getTextFormat();
     out.rich = field.htmlText().empty() ? richFromPlain(field.text(), base)
@@ -616,9 +620,9 @@ void NotoTextEngine::arrange(const TextField& field, double scale, Arranged& out
         Para& p = *out.paras.back();
         analyse(p, rtl, cjkFace);
         std::vector<std::pair<std::size_t, std::size_t>> ranges;
-        breakParagraph(p, scale, out.innerW, field.wordWrap, ranges);
+        breakParagraph(p, fontScale, out.innerW, field.wordWrap, ranges);
         for (auto [a, b] : ranges) {
-            out.lines.push_back(buildLine(p, a, b, scale, field));
+            out.lines.push_back(buildLine(p, a, b, fontScale, field));
             out.lines.back().align = rp.align;
         }
     }
@@ -652,12 +656,32 @@ void NotoTextEngine::arrange(const TextField& field, double scale, Arranged& out
     }
 }
 
+std::unique_ptr<NotoTextEngine::Arranged> NotoTextEngine::arrangeFitted(const TextField& field,
+                                                                        double scale) {
+    auto ar = std::make_unique<Arranged>();
+    arrange(field, scale, scale, *ar);
+    // A translation much longer in ink than its design text would be cut off at the box's
+    // edges; drawing it smaller keeps it readable. The fonts' line boxes hold some air, so
+    // the height may overrun the box a little before this sets in.
+    auto fits = [&](const Arranged& a) {
+        return a.textW <= a.innerW + 1 && a.textH <= field.boxHeight() * scale * 1.15 + 1;
+    };
+    double f = 1;
+    for (int i = 0; i < 24 && !fits(*ar) && ar->textW > 0; ++i) {
+        f *= 0.93;
+        auto next = std::make_unique<Arranged>();
+        arrange(field, scale, scale * f, *next);
+        ar = std::move(next);
+    }
+    return ar;
+}
+
 TextEngine::Layout NotoTextEngine::layout(const TextField& field, double pixelScale) {
     Layout out;
     out.pixelScale = pixelScale;
     if (!ready_ || pixelScale <= 0) return out;
-    Arranged ar;
-    arrange(field, pixelScale, ar);
+    auto fitted = arrangeFitted(field, pixelScale);
+    const Arranged& ar = *fitted;
     out.numLines = static_cast<int>(ar.lines.size());
     out.textWidth = ar.textW / pixelScale;
     out.textHeight = ar.textH / pixelScale;
@@ -686,8 +710,8 @@ TextEngine::Layout NotoTextEngine::layout(const TextField& field, double pixelSc
 std::vector<TextRunInfo> NotoTextEngine::describe(const TextField& field, double pixelScale) {
     std::vector<TextRunInfo> out;
     if (!ready_ || pixelScale <= 0) return out;
-    Arranged ar;
-    arrange(field, pixelScale, ar);
+    auto fitted = arrangeFitted(field, pixelScale);
+    const Arranged& ar = *fitted;
     for (std::size_t i = 0; i < ar.lines.size(); ++i) {
         for (const Piece& pc : ar.lines[i].pieces) {
             TextRunInfo r;

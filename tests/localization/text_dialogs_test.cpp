@@ -1,0 +1,84 @@
+// The prompts' labels localised in languages of every script, drawn headlessly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/GlobalVarContainer.h"
+#include "localization/LanguageTable.h"
+#include "localization/TextSymbols.h"
+#include "localization/TranslationTable.h"
+#include "platform/core/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/display/TextField.h"
+#include "platform/sdl/StageCapture.h"
+#include "platform/symbols/SymbolLibrary.h"
+#include "platform/text/TextSystem.h"
+
+using namespace korvel;
+using G = GlobalVarContainer;
+
+namespace {
+
+void collectBoxes(DisplayObject& o, std::vector<TextField*>& out) {
+    if (auto* t = dynamic_cast<TextField*>(&o)) out.push_back(t);
+    if (auto* c = dynamic_cast<DisplayObjectContainer*>(&o))
+        for (int i = 0; i < c->numChildren(); ++i) collectBoxes(*c->getChildAt(i), out);
+}
+
+}  // namespace
+
+TEST(TextDialogs, PromptLabelsShowInEveryScript) {
+    auto table = ParseLanguageTable(Languages::Language);
+    ASSERT_TRUE(table);
+    auto savedDic = G::LangCode_To_TextBoxDic;
+    auto savedLang = G::Language;
+    for (const auto& e : *table) G::LangCode_To_TextBoxDic[e.Code] = e.Texts;
+    TextEngine& engine = installTextEngine();
+
+    const std::vector<std::vector<std::string>> sheets{{"en", "ar", "iw", "fa", "hi"},
+                                                       {"th", "ja", "ko", "zh-cn", "ru"}};
+    const char* out = std::getenv("KORVEL_PNG_OUT");
+    std::string dir = out ? out : ::testing::TempDir();
+    int sheetNo = 0;
+    for (const auto& langs : sheets) {
+        const double row = 300;
+        Runtime rt(std::make_shared<VirtualClock>(), Runtime::Options{540, row * langs.size(), 60});
+        auto& lib = SymbolLibrary::get();
+        lib.loadFolder(KORVEL_DATA_DIR "/symbols");
+        RegisterTextSymbols(lib);
+        for (std::size_t i = 0; i < langs.size(); ++i) {
+            G::Language = langs[i];
+            G::LangRightToLeft = langs[i] == "iw" || langs[i] == "ar";
+            auto rating = createSymbol("ClassRatingFormGraphics");
+            auto skip = createSymbol("ClassSkipLevelGra");
+            ASSERT_TRUE(rating && skip);
+            rating->scaleX = rating->scaleY = skip->scaleX = skip->scaleY = 0.52;
+            rating->x = 10;
+            skip->x = 225;
+            rating->y = skip->y = row * i + 10;
+            rt.stage().addChild(rating);
+            rt.stage().addChild(skip);
+            std::vector<TextField*> boxes;
+            collectBoxes(*rating, boxes);
+            collectBoxes(*skip, boxes);
+            int localised = 0;
+            for (TextField* b : boxes) {
+                if (G::LangCode_To_TextBoxDic["en"].count(b->name) == 0) continue;
+                ++localised;
+                EXPECT_FALSE(b->text().empty()) << langs[i] << " " << b->name;
+                EXPECT_TRUE(engine.hasGlyphs(defaultFontFamily(), b->text()))
+                    << langs[i] << " " << b->name;
+                EXPECT_GT(b->textWidth(), 0) << langs[i] << " " << b->name;
+            }
+            EXPECT_EQ(localised, 6) << langs[i];  // RateUs, OK, Later, Never, SkipLevel, Close
+        }
+        rt.stage().color = 0xe8edf5;
+        EXPECT_TRUE(renderStageToPng(rt, (std::filesystem::path(dir) /
+                                          ("text_dialogs_" + std::to_string(++sheetNo) + ".png"))
+                                             .string()));
+    }
+    G::LangCode_To_TextBoxDic = savedDic;
+    G::Language = savedLang;
+    G::LangRightToLeft = false;
+}
