@@ -31,7 +31,7 @@ constexpr char kSource[] = R"XML(
   <sq Name="Albanian" Font="_sans">
     <RateUs Translation="a mund të na vlerësoni?"/>
     <OK Translation="OK"/>
-    <Hint Translation="ndihmë"/>
+    <Hint Translation="këshillë"/>
     <SkipLevel Translation="kalo nivelin"/>
     <Close Translation="mbyll"/>
     <Update Translation="përditëso"/>
@@ -76,7 +76,7 @@ constexpr char kSource[] = R"XML(
   <az Name="Azerbaijani" Font="_sans">
     <RateUs Translation="bizi qiymətləndirə bilərsinizmi?"/>
     <OK Translation="oldu"/>
-    <Hint Translation="ipucu"/>
+    <Hint Translation="məsləhət"/>
     <SkipLevel Translation="səviyyəni keç"/>
     <Close Translation="bağla"/>
     <Update Translation="yenilə"/>
@@ -354,7 +354,7 @@ constexpr char kSource[] = R"XML(
     <Open Translation="abrir"/>
     <Later Translation="máis tarde"/>
     <Never Translation="nunca"/>
-    <PlayingMusic Translation="soando música"/>
+    <PlayingMusic Translation="reproducindo música"/>
     <PleaseWait Translation="agarda, por favor"/>
     <NewMusic Translation="música nova"/>
   </gl>
@@ -850,7 +850,7 @@ constexpr char kSource[] = R"XML(
     <Later Translation="mai târziu"/>
     <Never Translation="niciodată"/>
     <PlayingMusic Translation="se redă muzică"/>
-    <PleaseWait Translation="vă rugăm așteptați"/>
+    <PleaseWait Translation="vă rugăm să așteptați"/>
     <NewMusic Translation="muzică nouă"/>
   </ro>
   <ru Name="Russian" Font="_sans">
@@ -1082,7 +1082,7 @@ constexpr char kSource[] = R"XML(
     <RateUs Translation="wnewch chi ein graddio?"/>
     <OK Translation="iawn"/>
     <Hint Translation="awgrym"/>
-    <SkipLevel Translation="neidio lefel"/>
+    <SkipLevel Translation="neidio'r lefel"/>
     <Close Translation="cau"/>
     <Update Translation="diweddaru"/>
     <NewVersion Translation="fersiwn newydd"/>
@@ -1097,7 +1097,7 @@ constexpr char kSource[] = R"XML(
     <RateUs Translation="ṣé o lè fún wa ní máàkì?"/>
     <OK Translation="ó dáa"/>
     <Hint Translation="ìtọ́sọ́nà"/>
-    <SkipLevel Translation="fo ìpele"/>
+    <SkipLevel Translation="fò ìpele"/>
     <Close Translation="pa á dé"/>
     <Update Translation="ṣe àtúnṣe"/>
     <NewVersion Translation="ẹ̀yà tuntun"/>

@@ -374,6 +374,7 @@ TEST_F(Chooser, ListDrawsAsAPanelOfButtonsOverADimmedStage) {
     } cases[] = {
         {"chooser", {"ar-EG", "ja-JP", "hi-IN"}, "ru|ru", "en"},
         {"chooser-rtl", {"he-IL", "th-TH", "ko-KR"}, "cn|zh-cn,zh-tw,km,lo,fa,ur", "iw"},
+        {"chooser-long", {"uk-UA", "el-GR", "ka-GE"}, "za|af,zu,sq,hy,az,eu,be,bg,ca,hr,cs", "en"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
