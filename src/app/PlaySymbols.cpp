@@ -1,0 +1,29 @@
+#include "app/PlaySymbols.h"
+
+#include <cmath>
+
+#include "app/Random.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+namespace PlaySymbols {
+
+void Register() {
+    korvel::SymbolLibrary::get().registerClass(
+        "FireworkRandom_61", [] { return std::make_shared<FireworkRandom_61>(); });
+}
+
+void scaleToHeight(korvel::DisplayObject& obj, double h) {
+    const double own = obj.contentBounds().height;
+    if (own > 0) obj.scaleX = obj.scaleY = h / own;
+}
+
+void scaleToWidth(korvel::DisplayObject& obj, double w) {
+    const double own = obj.contentBounds().width;
+    if (own > 0) obj.scaleX = obj.scaleY = w / own;
+}
+
+}  // namespace PlaySymbols
+
+void FireworkRandom_61::onFirstFrame() {
+    gotoAndStop(static_cast<int>(std::floor(4 * Random::nextNumber())) + 2);
+}
