@@ -1,11 +1,26 @@
 #pragma once
-#include <string>
+#include <memory>
 
+#include "platform/core/Scheduler.h"
 #include "platform/display/MovieClip.h"
 
-// Overlay shown while a set of music tracks loads; the music player closes it.
+// The overlay shown while a set of music tracks loads: a veil over the whole
+// stage and a dialog that counts the tracks loaded. main opens it at
+// "OPEN_MUSIC_LOAD" and closes it at "CLOSE_MUSIC_LOAD".
 class ClassMusicLoad : public korvel::MovieClip {
   public:
     ClassMusicLoad();
+    // Stops the counter and empties the overlay.
     void Destroy();
+
+    std::shared_ptr<korvel::MovieClip> HalfBlock;  // ClassHalfScreenBlock
+    std::shared_ptr<korvel::MovieClip> Gra;        // ClassMusicLoadGra
+    korvel::TimerId CountTimer = korvel::kNoTimer;
+
+    static constexpr double kCountEveryMs = 50;
+
+  private:
+    void OnStage();
+    void ShowCount();
+    bool opened_ = false;
 };
