@@ -14,6 +14,7 @@
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
 #include "localization/ClassLanguageChoose.h"
+#include "localization/CountryToLang.h"
 #include "localization/LanguageTable.h"
 #include "localization/NativeNames.h"
 #include "localization/TextSymbols.h"
@@ -168,6 +169,33 @@ TEST_F(Chooser, CandidateListsFromDeviceAndCountry) {
         EXPECT_EQ(G::LanguagesSupported->count(code), 1u) << code;
     }
     EXPECT_FALSE(G::LangCode_To_TextBoxDic.contains("ml"));
+}
+
+// The preloader writes "country.txt" from the country table: the lists the
+// chooser then offers.
+TEST_F(Chooser, CandidateListsFromTheCountryTable) {
+    struct Case {
+        Codes device;
+        const char* country;
+        Codes list;
+        size_t marked;
+    };
+    const std::vector<Case> cases = {
+        {{"en-US"}, "us", {"en", "es", "ru", "de", "fr"}, 5},
+        {{"fil-PH"}, "ph", {"en", "tl", "es", "ru", "de", "fr"}, 6},
+        {{"hi-IN"}, "in", {"en", "hi", "bn", "gu", "mr", "pa", "ta", "te", "ur", "kn"}, 16},
+        {{}, "ug", {"en", "ar", "sw", "yo", "zu", "ig"}, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        G::LanguagesSupported.reset();
+        writeFile("country.txt", std::string(c.country) + "|" + korvel::CountryToLang(c.country));
+        device->languages = c.device;
+        auto chooser = open(true);
+        EXPECT_EQ(chooser->PriorityLangCode, c.list);
+        EXPECT_EQ(G::LanguagesSupported->size(), c.marked);
+        chooser->Destroy();
+    }
 }
 
 TEST_F(Chooser, CountryIsReadFromItsFile) {
