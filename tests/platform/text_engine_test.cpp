@@ -228,3 +228,21 @@ TEST_F(TextEngineTest, GlyphTestCoversEveryScriptOfTheGame) {
     EXPECT_FALSE(engine->hasGlyphs("Some Other Font", "Close"));
     EXPECT_TRUE(engine->hasGlyphs(family, ""));
 }
+
+TEST_F(TextEngineTest, HostileTextsLayOutWithoutHarm) {
+    std::string longText;
+    for (int i = 0; i < 3000; ++i) longText += "word ";
+    for (const std::string& t :
+         {std::string("<font size=\"99999\">huge</font>"), std::string("<b><i><b>"),
+          std::string(200, '<'), longText, std::string("\xff\xfe\x80 bad bytes"),
+          std::string("\u202e\u202d\u2067mixed\u2069 controls")}) {
+        auto f = makeField(t, 200, 60, 20, true, TextDirection::LeftToRight, true);
+        auto l = engine->layout(*f, 1);
+        if (l.image) {
+            EXPECT_EQ(l.image->width, 200);
+            EXPECT_EQ(l.image->height, 60);
+        }
+    }
+    auto zero = makeField("text", 0, 0, 20, true);
+    EXPECT_FALSE(engine->layout(*zero, 1).image);
+}

@@ -50,6 +50,8 @@ TEST(RichText, ParagraphsAndReferences) {
         {"cut <b unclosed", {"cut "}},
         {"line\r\nnext\rlast", {"line", "next", "last"}},
         {"", {""}},
+        // References to no character become the replacement character.
+        {"&#xD800;&#x110000;&#0;&#99999999999;", {"\uFFFD\uFFFD\uFFFD&#99999999999;"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(paragraphs(richFromHtml(c.html, base)), c.paras) << c.html;

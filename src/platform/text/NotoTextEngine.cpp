@@ -519,7 +519,8 @@ Line NotoTextEngine::buildLine(Para& p, std::size_t a, std::size_t b, double sca
     Line line;
     std::size_t e = trimEnd(r, a, b);
     // Metrics of an empty line come from the format at its place.
-    const TextFormat& st0 = r.styles[r.style[std::min(a, r.style.size() - 1)]];
+    const TextFormat& st0 =
+        r.style.empty() ? r.styles.front() : r.styles[r.style[std::min(a, r.style.size() - 1)]];
     double maxSize = st0.size;
     if (e > a && p.bidi) {
         UErrorCode err = U_ZERO_ERROR;
@@ -667,7 +668,9 @@ std::unique_ptr<NotoTextEngine::Arranged> NotoTextEngine::arrangeFitted(const Te
         return a.textW <= a.innerW + 1 && a.textH <= field.boxHeight() * scale * 1.15 + 1;
     };
     double f = 1;
-    for (int i = 0; i < 24 && !fits(*ar) && ar->textW > 0; ++i) {
+    // Very long texts (untrusted captions) are not worth many passes.
+    int passes = ar->rich.text.size() > 4000 ? 0 : 24;
+    for (int i = 0; i < passes && !fits(*ar) && ar->textW > 0; ++i) {
         f *= 0.93;
         auto next = std::make_unique<Arranged>();
         arrange(field, scale, scale * f, *next);
