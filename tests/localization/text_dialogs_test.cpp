@@ -78,6 +78,36 @@ TEST(TextDialogs, PromptLabelsShowInEveryScript) {
                                           ("text_dialogs_" + std::to_string(++sheetNo) + ".png"))
                                              .string()));
     }
+    // The other labels, alone, in a few scripts: one-line labels shrink but never wrap.
+    {
+        const std::vector<std::string> langs{"en", "ar", "th", "ja", "ru", "km"};
+        const std::vector<std::string> labels{"ButHintText_26", "AffButOpenText_102",
+                                              "AffButCloseText_131", "AffButUpdateText_127",
+                                              "AffFoundNewVersionText_122"};
+        Runtime rt(std::make_shared<VirtualClock>(),
+                   Runtime::Options{540, 60.0 * langs.size() * 2 + 20, 60});
+        auto& lib = SymbolLibrary::get();
+        lib.loadFolder(KORVEL_DATA_DIR "/symbols");
+        RegisterTextSymbols(lib);
+        for (std::size_t i = 0; i < langs.size(); ++i) {
+            G::Language = langs[i];
+            G::LangRightToLeft = langs[i] == "ar";
+            for (std::size_t j = 0; j < labels.size(); ++j) {
+                auto clip = createSymbol(labels[j]);
+                ASSERT_TRUE(clip);
+                clip->scaleX = clip->scaleY = 0.6;
+                clip->x = 10 + (j % 3) * 175;
+                clip->y = 10 + i * 120 + (j / 3) * 60;
+                rt.stage().addChild(clip);
+                auto* label = dynamic_cast<ClassTextSymbol*>(clip.get());
+                ASSERT_TRUE(label);
+                if (!label->box()->wordWrap) EXPECT_EQ(label->box()->numLines(), 1);
+            }
+        }
+        rt.stage().color = 0x3b4a6b;
+        EXPECT_TRUE(
+            renderStageToPng(rt, (std::filesystem::path(dir) / "text_labels.png").string()));
+    }
     G::LangCode_To_TextBoxDic = savedDic;
     G::Language = savedLang;
     G::LangRightToLeft = false;
