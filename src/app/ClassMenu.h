@@ -1,10 +1,18 @@
 #pragma once
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/core/Scheduler.h"
 #include "platform/display/MovieClip.h"
 
+class ClassChooseLevel;
+class ClassMusic;
+
 // The main menu with its paged level grid. Created with main; starts itself
-// when it joins the stage.
+// when it joins the stage: background, loading sign and the music player; the
+// buttons and the grid follow once the music has started and the level file
+// is read.
 class ClassMenu : public korvel::MovieClip {
   public:
     ClassMenu();
@@ -13,6 +21,13 @@ class ClassMenu : public korvel::MovieClip {
     double SelectedLevel = -1;
     // The resume button, hidden until the player comes from the play screen.
     std::shared_ptr<korvel::MovieClip> ToMenu;
+    std::shared_ptr<korvel::MovieClip> music;      // sound button: frame 1 on, 2 muted
+    std::shared_ptr<korvel::MovieClip> Languages;  // language button
+    std::shared_ptr<korvel::MovieClip> Loading;    // loading sign
+    std::shared_ptr<ClassMusic> musicModule;
+
+    static constexpr int numOfCols = 6;
+    int numOfRows = 0;
 
     // Progress (level file and saved statuses).
     void loadXML();
@@ -26,9 +41,27 @@ class ClassMenu : public korvel::MovieClip {
     void LevelsShiftLeft();
     void LevelsShiftRight();
 
+    // The grid's cells, "Level_0" to "Level_<N-1>", row by row.
+    const std::vector<std::shared_ptr<ClassChooseLevel>>& cells() const { return cells_; }
+    bool built() const { return didInit; }
+
+    // Half an inch of screen bounds the button size; used where the system
+    // reports no density.
+    static double ScreenDpi();
+
   private:
     void OnStage();
     void continueStageInit();
+    void BuildGrid();
+    void ShowPageFrom(int firstLevel);
+    int FirstShownLevel() const;
+    int LastShownLevel() const;
+    void PressedLevel(ClassChooseLevel& cell);
+    void Resume();
+    void OpenLanguages();
+    void ToggleMusic();
     bool didInit = false;
     bool onStage_ = false;
+    std::vector<std::shared_ptr<ClassChooseLevel>> cells_;
+    korvel::TimerId musicStart_ = korvel::kNoTimer;
 };

@@ -13,12 +13,16 @@
 
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
+#include "localization/LanguageTable.h"
+#include "localization/TextSymbols.h"
+#include "localization/TranslationTable.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 #include "platform/display/Stage.h"
 #include "platform/sdl/StageCapture.h"
 #include "platform/storage/Storage.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/text/TextSystem.h"
 
 namespace menutest {
 
@@ -29,20 +33,39 @@ class ScreenTest : public ::testing::Test {
         rt.reset();
         std::filesystem::remove_all(dir);
     }
-    void start(double w, double h) {
+    // A fresh runtime (a new launch); keepFiles keeps the private storage.
+    void start(double w, double h, bool keepFiles = false) {
         rt.reset();
         clock = std::make_shared<korvel::VirtualClock>();
         rt = std::make_unique<korvel::Runtime>(clock, korvel::Runtime::Options{w, h, 60});
         GlobalVarContainer::_stageWidth = w;
         GlobalVarContainer::_stageHeight = h;
+        korvel::installTextEngine();
+        useEnglishTexts();
+        RegisterTextSymbols(korvel::SymbolLibrary::get());
         korvel::SymbolLibrary::get().loadFolder(std::string(KORVEL_DATA_DIR) + "/symbols");
-        static int n = 0;
-        dir = std::filesystem::temp_directory_path() /
-              ("korvel_screen_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-        std::filesystem::create_directories(dir / "private");
+        if (!keepFiles) {
+            if (!dir.empty()) std::filesystem::remove_all(dir);
+            static int n = 0;
+            dir = std::filesystem::temp_directory_path() /
+                  ("korvel_screen_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+            std::filesystem::create_directories(dir / "private");
+        }
         rt->install(std::make_shared<korvel::Storage>(dir / "private", KORVEL_DATA_DIR));
         device = std::make_shared<korvel::TestDevice>();
         korvel::installDevice(*rt, device);
+    }
+    // The built-in translation table, in English, for the labels.
+    static void useEnglishTexts() {
+        static bool loaded = false;
+        if (!loaded) {
+            if (auto table = ParseLanguageTable(Languages::Language))
+                for (const auto& e : *table)
+                    GlobalVarContainer::LangCode_To_TextBoxDic[e.Code] = e.Texts;
+            loaded = true;
+        }
+        GlobalVarContainer::Language = "en";
+        GlobalVarContainer::LangRightToLeft = false;
     }
     korvel::Stage& stage() { return rt->stage(); }
     // Records the application events heard on the stage, in order.

@@ -14,6 +14,7 @@
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/StageCapture.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/text/TextSystem.h"
 
 namespace korvel {
 
@@ -295,6 +296,7 @@ int runGame(const LaunchOptions& opts, const StartGame& start) {
         Runtime rt(clock, ro);
 
         std::string data = opts.dataDir.empty() ? defaultDataDir() : opts.dataDir;
+        installTextEngine();
         SymbolLibrary& lib = SymbolLibrary::get();
         lib.setAssetRoot(data);
         lib.loadFolder(data + "/symbols");
