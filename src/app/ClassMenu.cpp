@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ClassChooseLevel.h"
+#include "app/ClassMusic.h"
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
 #include "app/LevelData.h"
@@ -12,10 +13,6 @@
 #include "platform/display/Stage.h"
 #include "platform/symbols/SymbolLibrary.h"
 #include "promotion/GlobalAff.h"
-#if __has_include("app/ClassMusic.h")
-#include "app/ClassMusic.h"
-#define KORVEL_MENU_HAS_MUSIC 1
-#endif
 
 using korvel::Event;
 using korvel::MouseEvent;
@@ -45,9 +42,7 @@ ClassMenu::ClassMenu() {
     Loading = symbolOrEmpty("ClassLoadingText");
     ToMenu = symbolOrEmpty("ClassToMenuBut");
     ToMenu->visible = false;
-#ifdef KORVEL_MENU_HAS_MUSIC
     musicModule = std::make_shared<ClassMusic>(7);
-#endif
     addEventListener(Event::ADDED_TO_STAGE, [this](Event&) { OnStage(); });
 }
 
@@ -81,15 +76,11 @@ void ClassMenu::OnStage() {
     Loading->y = H / 2 - Loading->height() / 2;
     addChild(Loading);
 
-#ifdef KORVEL_MENU_HAS_MUSIC
     addChild(musicModule);
-    musicStart_ = korvel::setTimeout(500, [this] { musicModule->InitSounds(); });
-#else
-    // No music player in this build: report it started, as the player would.
-    musicStart_ = korvel::setTimeout(500, [this] {
-        if (stage()) stage()->dispatchEvent(CustomEvent(CustomEvent::DID_INIT_MUSIC));
+    std::weak_ptr<ClassMusic> player = musicModule;
+    musicStart_ = korvel::setTimeout(500, [player] {
+        if (auto p = player.lock()) p->InitSounds();
     });
-#endif
 }
 
 void ClassMenu::loadXML() {
@@ -317,15 +308,11 @@ void ClassMenu::OpenLanguages() {
 
 void ClassMenu::ToggleMusic() {
     if (music->currentFrame() == 1) {
-#ifdef KORVEL_MENU_HAS_MUSIC
         musicModule->PauseAll();
-#endif
         GlobalVarContainer::MuteMusicForce = true;
         music->gotoAndStop(2);
     } else {
-#ifdef KORVEL_MENU_HAS_MUSIC
         musicModule->ResumeAll();
-#endif
         GlobalVarContainer::MuteMusicForce = false;
         music->gotoAndStop(1);
     }
