@@ -14,7 +14,10 @@ namespace korvel::test {
 struct NetFixture : ::testing::Test {
     TestServer server;
     VirtualRuntime vr;
-    NetFixture() { network().setPollWaitMs(5); }
+    NetFixture() {
+        NetEngine::setLoopbackOnly(true);
+        network().setPollWaitMs(5);
+    }
 
     // Runs frames until `done` holds; false when it never did within the bound.
     bool pumpUntil(const std::function<bool()>& done, int maxFrames = 3000) {

@@ -102,6 +102,29 @@ TEST_F(LoaderQueueTest, AddressesOtherThanWebOnesFailWithoutARequest) {
     EXPECT_EQ(server.requests().size(), 0u);
 }
 
+TEST_F(LoaderQueueTest, UnderTestOnlyLoopbackIsContacted) {
+    // 0.0.0.0 is not a loopback address, yet reaches this machine: were the
+    // guard broken, these would load from the local server, never elsewhere.
+    std::string local = "http://0.0.0.0:" + std::to_string(server.port());
+    TestReply away = TestReply::withStatus(302);
+    away.headers = {{"Location", local + "/here"}};
+    server.on("/away", away);
+    server.on("/here", TestReply::text("here"));
+    LoaderQueue q("Q");
+    Notices n;
+    n.watch(q);
+    q.addText("direct", local + "/here");
+    q.addText("redirected", server.url("/away"));
+    q.addText("by name", "http://localhost:" + std::to_string(server.port()) + "/here");
+    q.load();
+    ASSERT_TRUE(pumpUntil([&] { return n.completes > 0; }));
+    EXPECT_EQ(n.failed.size(), 2u);
+    for (auto* item : {"direct", "redirected"})
+        EXPECT_EQ(q.error(item), LoadError::Transport) << item;
+    EXPECT_EQ(q.getText("by name"), "here");
+    EXPECT_EQ(server.count("/here"), 1u);
+}
+
 TEST_F(LoaderQueueTest, ContentOfTextAndBinaryItems) {
     std::string bytes("\x00\xff\x01\r\n\x7f", 6);
     server.on("/empty", TestReply::text(""));

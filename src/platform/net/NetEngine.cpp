@@ -1,9 +1,13 @@
 #include "platform/net/NetEngine.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +45,36 @@ bool hasWebScheme(const std::string& url) {
                         [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f; });
 }
 
+int& loopbackFlag() {
+    static int flag = std::getenv("KORVEL_TEST") ? 1 : 0;
+    return flag;
+}
+
+bool isLoopbackHost(const std::string& url) {
+    CURLU* u = curl_url();
+    char* host = nullptr;
+    bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+              curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK && host;
+    std::string h = ok ? host : "";
+    curl_free(host);
+    curl_url_cleanup(u);
+    return h == "127.0.0.1" || h == "localhost" || h == "[::1]";
+}
+
+// Guards redirects as well: a socket to anything but loopback is refused.
+curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* a) {
+    bool loop = false;
+    if (a->family == AF_INET) {
+        auto* in = reinterpret_cast<sockaddr_in*>(&a->addr);
+        loop = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+    } else if (a->family == AF_INET6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&a->addr);
+        loop = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr);
+    }
+    if (!loop) return CURL_SOCKET_BAD;
+    return socket(a->family, a->socktype, a->protocol);
+}
+
 long clampMs(double ms) { return ms < 1 ? 1L : static_cast<long>(std::min(ms, 86400000.0)); }
 
 }  // namespace
@@ -60,7 +94,12 @@ struct NetEngine::Impl {
     CURLM* multi = nullptr;
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> live;
     // Refused before they reached curl; answered on the next pump.
-    std::vector<std::pair<TransferId, std::function<void(TransferResult&&)>>> refused;
+    struct Refused {
+        TransferId id;
+        LoadError error;
+        std::function<void(TransferResult&&)> done;
+    };
+    std::vector<Refused> refused;
     // Finished, answer not yet given; cancel() takes an id out of here.
     std::unordered_set<TransferId> answering;
     TransferId nextId = 1;
@@ -126,7 +165,11 @@ NetEngine::~NetEngine() {
 TransferId NetEngine::start(TransferRequest req, std::function<void(TransferResult&&)> done) {
     TransferId id = impl_->nextId++;
     if (!hasWebScheme(req.url)) {
-        impl_->refused.emplace_back(id, std::move(done));
+        impl_->refused.push_back({id, LoadError::BadUrl, std::move(done)});
+        return id;
+    }
+    if (loopbackOnly() && !isLoopbackHost(req.url)) {
+        impl_->refused.push_back({id, LoadError::Transport, std::move(done)});
         return id;
     }
     auto t = std::make_unique<Impl::Transfer>();
@@ -155,6 +198,7 @@ TransferId NetEngine::start(TransferRequest req, std::function<void(TransferResu
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
     curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+    if (loopbackOnly()) curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &openLoopbackSocket);
     curl_multi_add_handle(impl_->multi, e);
     impl_->live.emplace(id, std::move(t));
     return id;
@@ -169,7 +213,7 @@ bool NetEngine::cancel(TransferId id) {
     }
     if (impl_->answering.erase(id)) return true;
     auto& r = impl_->refused;
-    auto rit = std::find_if(r.begin(), r.end(), [id](auto& p) { return p.first == id; });
+    auto rit = std::find_if(r.begin(), r.end(), [id](auto& p) { return p.id == id; });
     if (rit == r.end()) return false;
     r.erase(rit);
     return true;
@@ -196,11 +240,12 @@ void NetEngine::pump() {
         TransferResult result;
     };
     std::vector<Answer> answers;
-    for (auto& [id, done] : im.refused) {
+    for (auto& f : im.refused) {
         TransferResult r;
-        r.error = LoadError::BadUrl;
-        r.message = "only http and https addresses are loaded";
-        answers.push_back({id, std::move(done), std::move(r)});
+        r.error = f.error;
+        r.message = f.error == LoadError::BadUrl ? "only http and https addresses are loaded"
+                                                 : "only loopback addresses are contacted";
+        answers.push_back({f.id, std::move(f.done), std::move(r)});
     }
     im.refused.clear();
     int left = 0;
@@ -221,6 +266,9 @@ void NetEngine::pump() {
     for (auto& a : answers)
         if (im.answering.erase(a.id) && a.done) a.done(std::move(a.result));
 }
+
+void NetEngine::setLoopbackOnly(bool on) { loopbackFlag() = on ? 1 : 0; }
+bool NetEngine::loopbackOnly() { return loopbackFlag() != 0; }
 
 std::shared_ptr<NetEngine> networkPtr() {
     Runtime& rt = Runtime::get();

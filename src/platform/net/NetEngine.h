@@ -67,6 +67,12 @@ public:
     // One round of socket work and result delivery (the frame pump).
     void pump();
 
+    // While set, only loopback addresses are contacted; others fail as a
+    // transport error without a lookup or a connection. On by default when
+    // the environment has KORVEL_TEST, so no test reaches the outside.
+    static void setLoopbackOnly(bool on);
+    static bool loopbackOnly();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
