@@ -209,9 +209,11 @@ class FontCache {
         return ok;
     }
 
-    // Keeps the number of open fonts bounded; only called between layouts.
-    void trim() {
-        if (fonts_.size() > 160) clear();
+    // Keeps the number of open fonts bounded; true when fonts were closed.
+    bool trim() {
+        if (fonts_.size() <= 160) return false;
+        clear();
+        return true;
     }
 
     void clear() {
@@ -250,6 +252,7 @@ struct Line {
     int ascent = 0, descent = 0;
     double pitch = 0;  // baseline to next baseline
     double baseline = 0;
+    double sizePx = 0;  // the largest font size on the line
     TextAlign align = TextAlign::Left;
 };
 
@@ -317,12 +320,12 @@ class NotoTextEngine : public TextEngine {
     void breakParagraph(Para& p, double scale, double maxWidth, bool wrap,
                         std::vector<std::pair<std::size_t, std::size_t>>& out);
     Line buildLine(Para& p, std::size_t a, std::size_t b, double scale, const TextField& field);
-    void composite(Image& img, SDL_Surface* s, int x, int y, int clipX0, int clipY0, int clipX1,
-                   int clipY1);
+    void composite(Image& img, SDL_Surface* s, int x, int y, std::uint32_t color);
 
     bool ready_ = false;
     FontCache fonts_;
     std::unique_ptr<icu::BreakIterator> breaker_, chars_;
+    std::unordered_map<std::string, int> widths_;  // shaped widths by text, font, direction, script
 };
 
 void NotoTextEngine::prepare(TTF_Font* f, bool rtl, UScriptCode script) {
@@ -445,10 +448,19 @@ std::vector<Piece> NotoTextEngine::pieces(const Para& p, std::size_t a, std::siz
 }
 
 int NotoTextEngine::shapeWidth(Piece& piece, const Para& p) {
+    // Shaping is the costly part of a layout, and labels repeat: keep the widths.
+    std::string key(reinterpret_cast<const char*>(p.rich->text.data() + piece.start),
+                    (piece.end - piece.start) * sizeof(char16_t));
+    key.append(reinterpret_cast<const char*>(&piece.font), sizeof piece.font);
+    key += piece.rtl ? 'r' : 'l';
+    key.append(reinterpret_cast<const char*>(&piece.script), sizeof piece.script);
+    if (auto it = widths_.find(key); it != widths_.end()) return piece.width = it->second;
     std::string s = toUtf8(p.rich->text.data() + piece.start, piece.end - piece.start);
     prepare(piece.font, piece.rtl, piece.script);
     int w = 0, h = 0;
     if (TTF_SizeUTF8(piece.font, s.c_str(), &w, &h) != 0) w = 0;
+    if (widths_.size() > 20000) widths_.clear();
+    widths_[key] = w;
     piece.width = w;
     return w;
 }
@@ -555,46 +567,55 @@ Line NotoTextEngine::buildLine(Para& p, std::size_t a, std::size_t b, double sca
         }
     }
     double leading = st0.leading * scale;
+    line.sizePx = maxSize * scale;
     line.pitch = field.lineSpacing > 0 ? field.lineSpacing * maxSize * scale
                                        : line.ascent + line.descent + leading;
     return line;
 }
 
-void NotoTextEngine::composite(Image& img, SDL_Surface* s, int x0, int y0, int cx0, int cy0,
-                               int cx1, int cy1) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return;
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y) {
-        int dy = y0 + y;
-        if (dy < cy0 || dy >= cy1) continue;
-        const std::uint8_t* src = static_cast<const std::uint8_t*>(rgba->pixels) +
-                                  static_cast<std::size_t>(y) * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x) {
-            int dx = x0 + x;
-            if (dx < cx0 || dx >= cx1) continue;
-            const std::uint8_t* sp = src + x * 4;
-            unsigned sa = sp[3];
+void NotoTextEngine::composite(Image& img, SDL_Surface* s, int x0, int y0, std::uint32_t color) {
+    // A blended run is one colour; only its coverage varies, carried in alpha.
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888
+                            ? s
+                            : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return;
+    const unsigned cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+    SDL_LockSurface(argb);
+    int ys = std::max(0, -y0), ye = std::min(argb->h, img.height - y0);
+    int xs = std::max(0, -x0), xe = std::min(argb->w, img.width - x0);
+    for (int y = ys; y < ye; ++y) {
+        const auto* src =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                   static_cast<std::size_t>(y) * argb->pitch);
+        std::uint8_t* row = img.pixels.data() + static_cast<std::size_t>(y0 + y) * img.width * 4;
+        for (int x = xs; x < xe; ++x) {
+            unsigned sa = src[x] >> 24;
             if (sa == 0) continue;
-            std::uint8_t* dp =
-                img.pixels.data() + (static_cast<std::size_t>(dy) * img.width + dx) * 4;
+            std::uint8_t* dp = row + static_cast<std::size_t>(x0 + x) * 4;
             unsigned da = dp[3];
-            // Straight-alpha "over".
-            unsigned oa = sa + da * (255 - sa) / 255;
-            if (oa == 0) continue;
-            for (int k = 0; k < 3; ++k)
-                dp[k] =
-                    static_cast<std::uint8_t>((sp[k] * sa + dp[k] * da * (255 - sa) / 255) / oa);
+            if (da == 0 || sa == 255) {
+                dp[0] = static_cast<std::uint8_t>(cr);
+                dp[1] = static_cast<std::uint8_t>(cg);
+                dp[2] = static_cast<std::uint8_t>(cb);
+                dp[3] = static_cast<std::uint8_t>(sa);
+                continue;
+            }
+            // Straight-alpha "over" where runs touch.
+            unsigned keep = da * (255 - sa) / 255;
+            unsigned oa = sa + keep;
+            dp[0] = static_cast<std::uint8_t>((cr * sa + dp[0] * keep) / oa);
+            dp[1] = static_cast<std::uint8_t>((cg * sa + dp[1] * keep) / oa);
+            dp[2] = static_cast<std::uint8_t>((cb * sa + dp[2] * keep) / oa);
             dp[3] = static_cast<std::uint8_t>(oa);
         }
     }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    SDL_UnlockSurface(argb);
+    if (argb != s) SDL_FreeSurface(argb);
 }
 
 void NotoTextEngine::arrange(const TextField& field, double scale, double fontScale,
                              Arranged& out) {
-    fonts_.trim();
+    if (fonts_.trim()) widths_.clear();  // its keys name fonts that are gone
     TextFormat base = field.getTextFormat();
     out.rich = field.htmlText().empty() ? richFromPlain(field.text(), base)
                                         : richFromHtml(field.htmlText(), base);
@@ -662,10 +683,13 @@ std::unique_ptr<NotoTextEngine::Arranged> NotoTextEngine::arrangeFitted(const Te
     auto ar = std::make_unique<Arranged>();
     arrange(field, scale, scale, *ar);
     // A translation much longer in ink than its design text would be cut off at the box's
-    // edges; drawing it smaller keeps it readable. The fonts' line boxes hold some air, so
-    // the height may overrun the box a little before this sets in.
+    // edges; drawing it smaller keeps it readable. Heights count font sizes, not the fonts'
+    // line boxes, which differ much between scripts and hold air the box need not show.
     auto fits = [&](const Arranged& a) {
-        return a.textW <= a.innerW + 1 && a.textH <= field.boxHeight() * scale * 1.15 + 1;
+        double h = 0;
+        for (std::size_t i = 0; i < a.lines.size(); ++i)
+            h += i + 1 < a.lines.size() ? a.lines[i].pitch : a.lines[i].sizePx;
+        return a.textW <= a.innerW + 1 && h <= field.boxHeight() * scale + 1;
     };
     double f = 1;
     // Very long texts (untrusted captions) are not worth many passes.
@@ -700,7 +724,7 @@ TextEngine::Layout NotoTextEngine::layout(const TextField& field, double pixelSc
                           static_cast<Uint8>(pc.color), 255};
             if (SDL_Surface* surf = TTF_RenderUTF8_Blended(pc.font, s.c_str(), col)) {
                 int y = static_cast<int>(std::lround(line.baseline)) - TTF_FontAscent(pc.font);
-                composite(*img, surf, pc.x, y, 0, 0, iw, ih);
+                composite(*img, surf, pc.x, y, pc.color);
                 SDL_FreeSurface(surf);
             }
         }
