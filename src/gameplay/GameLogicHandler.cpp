@@ -1,0 +1,390 @@
+#include "gameplay/GameLogicHandler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "app/Events.h"
+#include "app/GlobalVarContainer.h"
+#include "platform/core/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/sound/SoundManager.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+using korvel::MovieClip;
+using korvel::physics::Body;
+using korvel::physics::BodyType;
+using Info = SimulationObjectInfo;
+
+namespace {
+
+constexpr double kRadPerDeg = M_PI / 180.0;
+
+SimulationObjectInfo* infoOf(const Body& b) {
+    const auto* p = b.userDataAs<std::shared_ptr<SimulationObjectInfo>>("objectInfo");
+    return p ? p->get() : nullptr;
+}
+
+std::shared_ptr<SimulationObjectInfo> sharedInfoOf(const Body& b) {
+    const auto* p = b.userDataAs<std::shared_ptr<SimulationObjectInfo>>("objectInfo");
+    return p ? *p : nullptr;
+}
+
+// The two records when their kinds are the pair asked for, in either order.
+bool matchPair(SimulationObjectInfo* a, SimulationObjectInfo* b, int kindX, int kindY, SimulationObjectInfo*& x,
+               SimulationObjectInfo*& y) {
+    if (!a || !b) return false;
+    if (a->_objectType == kindX && b->_objectType == kindY) {
+        x = a;
+        y = b;
+        return true;
+    }
+    if (b->_objectType == kindX && a->_objectType == kindY) {
+        x = b;
+        y = a;
+        return true;
+    }
+    return false;
+}
+
+bool nameHas(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+
+bool inField(const SimulationObjectInfo& r, double floorLine) { return r._visualObject && r._visualObject->y > floorLine; }
+
+std::shared_ptr<MovieClip> animOf(const SimulationObjectInfo& r) {
+    return r._visualObject ? r._visualObject->child<MovieClip>("Anim") : nullptr;
+}
+
+// The run's animations: the goal's own timeline, the Anim of spikes and accelerators.
+std::shared_ptr<MovieClip> runAnimationOf(const SimulationObjectInfo& r) {
+    if (r._objectType == Info::ObjectType_PlayerPortal) return r._visualObject;
+    if (r._objectType == Info::ObjectType_Spikes || r._objectType == Info::ObjectType_Accelerator) return animOf(r);
+    return nullptr;
+}
+
+}  // namespace
+
+GameLogicHandler::GameLogicHandler(std::string p_gameLevelClass, WinCallback p_callback_levelEndOccured_win)
+    : _gameLevelClass(std::move(p_gameLevelClass)), _callback_levelEndOccured_win(std::move(p_callback_levelEndOccured_win)) {
+    _addedHook = addEventListener(korvel::Event::ADDED_TO_STAGE, [this](korvel::Event& e) {
+        if (e.target == this) Init();
+    });
+}
+
+GameLogicHandler::~GameLogicHandler() {
+    for (korvel::TimerId& t : _winTimers) korvel::clearTimer(t);
+    // Records hold hooks on clips and the stage; take them off before the clips go.
+    if (_physicsSpace) {
+        for (Body* b : _physicsSpace->bodies())
+            if (SimulationObjectInfo* r = infoOf(*b)) r->Destroy();
+    }
+}
+
+void GameLogicHandler::Init() {
+    if (_isGameInit) return;
+    _isGameInit = true;
+    if (_addedHook) {
+        removeEventListener(_addedHook);
+        _addedHook = 0;
+    }
+    SimulationObjectInfo::isSimulationInProgress_Set(false);
+
+    _levelElementsVisual = korvel::createSymbol(_gameLevelClass);
+    if (!_levelElementsVisual) _levelElementsVisual = std::make_shared<MovieClip>();
+    addChild(_levelElementsVisual);
+    if (auto info = _levelElementsVisual->getChildByName("_mc_autoHiddenOptionalInformationVisual"))
+        info->visible = false;
+
+    _physicsSpace = std::make_unique<korvel::physics::Space>(_cfg_gravity);
+    _physicsSpace->onBeginSensor = [this](Body& a, Body& b) { CbEvent_BEGIN_SENSOR_physicsSpace(a, b); };
+    _physicsSpace->onEndSensor = [this](Body& a, Body& b) { CbEvent_END_SENSOR_physicsSpace(a, b); };
+    _physicsSpace->onBeginCollision = [this](Body& a, Body& b, const std::vector<korvel::physics::ContactRecord>& r) {
+        CbEvent_BEGIN_COLLISION_physicsSpace(a, b, r);
+    };
+
+    const auto children = _levelElementsVisual->children();
+    for (const auto& child : children) AddElement(child);
+}
+
+void GameLogicHandler::AddElement(const std::shared_ptr<korvel::DisplayObject>& p_visual) {
+    auto clip = std::dynamic_pointer_cast<MovieClip>(p_visual);
+    if (!clip || !_physicsSpace) return;
+    const std::string& name = clip->className();
+    const bool draggable = nameHas(name, "_draggable_");
+    const bool rotatable = !nameHas(name, "_noRotate_");
+    const BodyType fixedType = draggable ? BodyType::Kinematic : BodyType::Static;
+
+    if (nameHas(name, "KTW_GameElement_PlayerBall_")) {
+        CreatePhysicsObjectFromTargetVisual_Circle(Info::ObjectType_PlayerBall, clip, BodyType::Dynamic, false, false, false);
+    } else if (nameHas(name, "KTW_GameElement_PlayerPortal_")) {
+        clip->stop();
+        CreatePhysicsObjectFromTargetVisual_Circle(Info::ObjectType_PlayerPortal, clip, BodyType::Static, true, false, false);
+    } else if (nameHas(name, "KTW_GameElement_Box_Static_")) {
+        if (nameHas(name, "_Floor")) CreateModeY = clip->y;
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Box, clip, fixedType, false, draggable, rotatable);
+        if (clip->totalFrames() > 1) clip->gotoAndStop(2);
+    } else if (nameHas(name, "KTW_GameElement_Box_Dinamic_")) {
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Box, clip, BodyType::Dynamic, false, draggable, rotatable);
+        clip->gotoAndStop(2);
+    } else if (nameHas(name, "KTW_GameElement_Accelerator_")) {
+        if (auto anim = clip->child<MovieClip>("Anim")) anim->stop();
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Accelerator, clip, fixedType, true, draggable, rotatable);
+        clip->gotoAndStop(2);
+    } else if (nameHas(name, "KTW_GameElement_GravityChanger_")) {
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_GravityInverter, clip, fixedType, true, draggable,
+                                                rotatable);
+        clip->gotoAndStop(2);
+    } else if (nameHas(name, "KTW_GameElement_Spikes_")) {
+        if (auto anim = clip->child<MovieClip>("Anim")) anim->stop();
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Spikes, clip, fixedType, true, draggable, rotatable);
+        clip->gotoAndStop(2);
+    }
+}
+
+void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Box(int p_objectType, const std::shared_ptr<MovieClip>& p_visual,
+                                                               BodyType p_bodyType, bool p_isSensor, bool p_isDraggable,
+                                                               bool p_isRotatable) {
+    auto info = std::make_shared<SimulationObjectInfo>(p_objectType, nullptr, p_visual, p_isDraggable, p_isRotatable);
+    const korvel::Rect r = p_visual->contentBounds();
+    const double sx = p_visual->scaleX, sy = p_visual->scaleY;
+    Body* body = _physicsSpace->createBody(p_bodyType);
+    body->setUserData("objectInfo", info);
+    if (!body->addPolygon({{r.left() * sx, r.top() * sy},
+                           {r.right() * sx, r.top() * sy},
+                           {r.right() * sx, r.bottom() * sy},
+                           {r.left() * sx, r.bottom() * sy}},
+                          p_isSensor)) {
+        // Empty or flat art makes no shape: the clip stays as scenery.
+        info->Destroy();
+        _physicsSpace->removeBody(body);
+        return;
+    }
+    body->setPosition({p_visual->x, p_visual->y});
+    body->setRotation(p_visual->rotation * kRadPerDeg);
+    info->_physicsBody = body;
+    info->Init_selfReturn();
+}
+
+void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Circle(int p_objectType,
+                                                                  const std::shared_ptr<MovieClip>& p_visual,
+                                                                  BodyType p_bodyType, bool p_isSensor,
+                                                                  bool p_isDraggable, bool p_isRotatable) {
+    const double radius = p_visual->width() / 2;
+    auto info = std::make_shared<SimulationObjectInfo>(p_objectType, nullptr, p_visual, p_isDraggable, p_isRotatable);
+    Body* body = _physicsSpace->createBody(p_bodyType);
+    body->setUserData("objectInfo", info);
+    if (!body->addCircle(radius, {}, p_isSensor)) {
+        info->Destroy();
+        _physicsSpace->removeBody(body);
+        return;
+    }
+    body->setPosition({p_visual->x, p_visual->y});
+    body->setAngularVelocity(0);
+    info->_physicsBody = body;
+    info->Init_selfReturn();
+}
+
+void GameLogicHandler::FinalInit() {
+    if (!_isGameInit) return;
+    _isGamePlayEnabled = true;
+    if (!_frameHook)
+        _frameHook = addEventListener(korvel::Event::ENTER_FRAME, [this](korvel::Event&) { Event_ENTER_FRAME_this(); });
+}
+
+void GameLogicHandler::MouseEvent_CLICK_gameAreaVisual_toggleConstructionMode(korvel::Event*) {
+    isSimulationInProgress_Set(!_isSimulationInProgress);
+}
+
+void GameLogicHandler::sendStageEvent(const char* p_type) {
+    korvel::Stage* st = stage();
+    if (!st && korvel::Runtime::exists()) st = &korvel::Runtime::get().stage();
+    if (st) st->dispatchEvent(korvel::Event(p_type));
+}
+
+void GameLogicHandler::isSimulationInProgress_Set(bool p_state) {
+    if (p_state == _isSimulationInProgress || !_isGamePlayEnabled || !_physicsSpace) return;
+    korvel::Stage* st = stage();
+    if (!st && korvel::Runtime::exists()) st = &korvel::Runtime::get().stage();
+    if (st) st->dispatchEvent(CustomEvent(CustomEvent::PLAY_PAUSE_CHANGE));
+    _isSimulationInProgress = p_state;
+    SimulationObjectInfo::isSimulationInProgress_Set(p_state);
+
+    if (p_state) {
+        _isFirstSimulationFrame = true;
+        for (Body* b : _physicsSpace->bodies()) {
+            SimulationObjectInfo* r = infoOf(*b);
+            if (!r) continue;
+            if (auto anim = runAnimationOf(*r); anim && !anim->isPlaying()) anim->play();
+        }
+        // The engine does not wake bodies that were left asleep.
+        _physicsSpace->wakeAll();
+        sendStageEvent("_gameEvent_simulation_start");
+    } else {
+        _physicsSpace->setGravity(_cfg_gravity);
+        for (Body* b : _physicsSpace->bodies()) {
+            SimulationObjectInfo* r = infoOf(*b);
+            if (!r) continue;
+            if (auto anim = runAnimationOf(*r); anim && anim->isPlaying()) anim->stop();
+            // Gravity is normal again, and so is every inverter's look.
+            if (r->_objectType == Info::ObjectType_GravityInverter && r->_visualObject)
+                r->_visualObject->gotoAndStop(2);
+        }
+        sendStageEvent(GameEvents::SIMULATION_STOP);
+    }
+}
+
+void GameLogicHandler::Event_ENTER_FRAME_this() {
+    if (!_isGamePlayEnabled || !_isSimulationInProgress || !_physicsSpace) return;
+
+    for (Body* b : _physicsSpace->bodies()) {
+        SimulationObjectInfo* r = infoOf(*b);
+        // A fixed accelerator pushes as a draggable one does.
+        if (r && r->_objectType == Info::ObjectType_Accelerator && inField(*r, CreateModeY) &&
+            r->_interactingAcceleratorWithPlayerCirclesCount > 0)
+            r->arrayInteractingAcceleratorWithPlayersCirlces_sendAllImpulses();
+    }
+
+    korvel::Stage* st = stage();
+    double rate = st && st->frameRate > 0 ? st->frameRate : 60;
+    _physicsSpace->step(1.0 / rate);
+
+    for (Body* b : _physicsSpace->awakeBodies()) {
+        SimulationObjectInfo* r = infoOf(*b);
+        if (!r || b->isStatic() || !inField(*r, CreateModeY)) continue;
+        korvel::physics::Vec2 p = b->position();
+        r->_visualObject->x = p.x;
+        r->_visualObject->y = p.y;
+        r->_visualObject->rotation = b->rotation() / kRadPerDeg;
+    }
+
+    if (!TestBalls()) isSimulationInProgress_Set(false);
+    _isFirstSimulationFrame = false;
+}
+
+bool GameLogicHandler::TestBalls() {
+    for (Body* b : _physicsSpace->awakeBodies()) {
+        SimulationObjectInfo* r = infoOf(*b);
+        if (!r || b->isStatic() || r->_objectType != Info::ObjectType_PlayerBall || !inField(*r, CreateModeY)) continue;
+        MovieClip& clip = *r->_visualObject;
+        korvel::Point o = clip.localToGlobal({0, 0});
+        if (o.x < -10 || o.x > GlobalVarContainer::_stageWidth || o.y < -10 || o.y > GlobalVarContainer::_stageHeight)
+            continue;
+        if (_isFirstSimulationFrame) return true;
+        if (r->_ballNoMovementFramesCount == 0 || clip.x != r->_ballLastFrame_position_x ||
+            clip.y != r->_ballLastFrame_position_y || clip.rotation != r->_ballLastFrame_rotation) {
+            r->_ballLastFrame_position_x = clip.x;
+            r->_ballLastFrame_position_y = clip.y;
+            r->_ballLastFrame_rotation = clip.rotation;
+            r->_ballNoMovementFramesCount = 1;
+        } else {
+            ++r->_ballNoMovementFramesCount;
+        }
+        if (r->_ballNoMovementFramesCount < 30) return true;
+    }
+    return false;
+}
+
+void GameLogicHandler::CbEvent_BEGIN_SENSOR_physicsSpace(Body& p_a, Body& p_b) {
+    SimulationObjectInfo *a = infoOf(p_a), *b = infoOf(p_b), *x = nullptr, *ball = nullptr;
+    if (matchPair(a, b, Info::ObjectType_PlayerPortal, Info::ObjectType_PlayerBall, x, ball)) {
+        std::weak_ptr<GameLogicHandler> self = std::static_pointer_cast<GameLogicHandler>(shared_from_this());
+        _winTimers.push_back(korvel::setTimeout(100, [self] {
+            if (auto h = self.lock()) h->LevelWin();
+        }));
+    } else if (matchPair(a, b, Info::ObjectType_Accelerator, Info::ObjectType_PlayerBall, x, ball)) {
+        // The balls inside, each once; the count is their number.
+        auto& list = x->_arrayInteractingAcceleratorWithPlayersCirlces;
+        if (std::none_of(list.begin(), list.end(), [ball](const auto& r) { return r.get() == ball; }))
+            list.push_back(sharedInfoOf(a == ball ? p_a : p_b));
+        x->_interactingAcceleratorWithPlayerCirclesCount = int(list.size());
+    } else if (matchPair(a, b, Info::ObjectType_GravityInverter, Info::ObjectType_PlayerBall, x, ball)) {
+        auto& inside = x->_interactingGravitySwitchBalls;
+        if (std::find(inside.begin(), inside.end(), ball) != inside.end()) return;
+        inside.push_back(ball);
+        x->_interactingGravitySwitchWithPlayerCirclesCount = int(inside.size());
+        // Only a run inverts: a report that follows a stop in the same step must
+        // not leave gravity turned for the next run.
+        if (inside.size() == 1 && _isSimulationInProgress) InvertGravity();
+    } else if (matchPair(a, b, Info::ObjectType_PlayerBall, Info::ObjectType_Spikes, ball, x)) {
+        isSimulationInProgress_Set(false);
+    }
+}
+
+void GameLogicHandler::CbEvent_END_SENSOR_physicsSpace(Body& p_a, Body& p_b) {
+    SimulationObjectInfo *a = infoOf(p_a), *b = infoOf(p_b), *x = nullptr, *ball = nullptr;
+    if (matchPair(a, b, Info::ObjectType_Accelerator, Info::ObjectType_PlayerBall, x, ball)) {
+        x->arrayInteractingAcceleratorWithPlayersCirlces_RemoveWhereEntry(ball);
+        x->_interactingAcceleratorWithPlayerCirclesCount = int(x->_arrayInteractingAcceleratorWithPlayersCirlces.size());
+    } else if (matchPair(a, b, Info::ObjectType_GravityInverter, Info::ObjectType_PlayerBall, x, ball)) {
+        std::erase(x->_interactingGravitySwitchBalls, ball);
+        x->_interactingGravitySwitchWithPlayerCirclesCount = int(x->_interactingGravitySwitchBalls.size());
+    }
+}
+
+double GameLogicHandler::CollisionSoundVolume(double p_impulse) {
+    if (!(p_impulse >= 28)) return -1;
+    return std::clamp(0.2 + 0.8 * (p_impulse - 28) / (50 - 28), 0.0, 1.0);
+}
+
+void GameLogicHandler::CbEvent_BEGIN_COLLISION_physicsSpace(Body& p_a, Body& p_b,
+                                                            const std::vector<korvel::physics::ContactRecord>& p_records) {
+    SimulationObjectInfo *x = nullptr, *y = nullptr;
+    if (!matchPair(infoOf(p_a), infoOf(p_b), Info::ObjectType_PlayerBall, Info::ObjectType_Box, x, y)) return;
+    double sum = 0;
+    for (const auto& rec : p_records) sum += rec.normalImpulse;
+    double volume = CollisionSoundVolume(sum);
+    if (volume >= 0) PlayCollisionSound(volume);
+}
+
+void GameLogicHandler::PlayCollisionSound(double p_volume) {
+    // The platform's random numbers, not the game's own generator.
+    static std::mt19937 engine{std::random_device{}()};
+    std::uniform_real_distribution<double> draw(0.0, 1.0);
+    size_t r = size_t(std::floor(3 * draw(engine) + 0.5));
+    r = std::min(r, _cfg_array_collisionSoundClasses.size() - 1);
+    if (korvel::SoundManager* sm = korvel::SoundManager::get()) sm->playEffect(_cfg_array_collisionSoundClasses[r], p_volume, 0);
+}
+
+void GameLogicHandler::InvertGravity() {
+    korvel::physics::Vec2 g = _physicsSpace->gravity();
+    _physicsSpace->setGravity({-g.x, -g.y});
+    sendStageEvent(GameEvents::SIMULATION_GRAVITY_INVERTED);
+}
+
+void GameLogicHandler::LevelWin() {
+    if (!_isGameInit || !_isGamePlayEnabled) return;
+    _isGamePlayEnabled = false;
+    if (_callback_levelEndOccured_win) _callback_levelEndOccured_win(*this);
+}
+
+void GameLogicHandler::Destroy() {
+    if (!_isGameInit) return;
+    _isGameInit = false;
+    if (_frameHook) {
+        removeEventListener(_frameHook);
+        _frameHook = 0;
+    }
+    for (korvel::TimerId& t : _winTimers) korvel::clearTimer(t);
+    _winTimers.clear();
+
+    SimulationObjectInfo::Global_Destroy();
+
+    while (_physicsSpace && !_physicsSpace->bodies().empty()) {
+        Body* body = _physicsSpace->bodies().front();
+        std::shared_ptr<SimulationObjectInfo> info = sharedInfoOf(*body);
+        if (info) info->Destroy();
+        _physicsSpace->removeBody(body);
+        if (!info) continue;
+        info->_physicsBody = nullptr;
+        if (info->_visualObject && info->_visualObject->parent())
+            info->_visualObject->parent()->removeChild(info->_visualObject.get());
+        info->_visualObject.reset();
+        info->_arrayInteractingAcceleratorWithPlayersCirlces.clear();
+    }
+    _physicsSpace.reset();
+
+    if (_levelElementsVisual) {
+        removeChild(_levelElementsVisual.get());
+        _levelElementsVisual.reset();
+    }
+}
