@@ -20,6 +20,11 @@ namespace {
 
 constexpr double kRadPerDeg = M_PI / 180.0;
 
+// The engine reports impulses in kg m/s at 32 units a metre; scaled so that the
+// sound thresholds (28 to 50) meet a 36-unit ball hitting a box at about 90 to
+// 160 units a second: a gentle touch is soft, a short drop is full.
+constexpr double kImpulseScale = 0.24;
+
 SimulationObjectInfo* infoOf(const Body& b) {
     const auto* p = b.userDataAs<std::shared_ptr<SimulationObjectInfo>>("objectInfo");
     return p ? p->get() : nullptr;
@@ -31,8 +36,8 @@ std::shared_ptr<SimulationObjectInfo> sharedInfoOf(const Body& b) {
 }
 
 // The two records when their kinds are the pair asked for, in either order.
-bool matchPair(SimulationObjectInfo* a, SimulationObjectInfo* b, int kindX, int kindY, SimulationObjectInfo*& x,
-               SimulationObjectInfo*& y) {
+bool matchPair(SimulationObjectInfo* a, SimulationObjectInfo* b, int kindX, int kindY,
+               SimulationObjectInfo*& x, SimulationObjectInfo*& y) {
     if (!a || !b) return false;
     if (a->_objectType == kindX && b->_objectType == kindY) {
         x = a;
@@ -47,9 +52,13 @@ bool matchPair(SimulationObjectInfo* a, SimulationObjectInfo* b, int kindX, int 
     return false;
 }
 
-bool nameHas(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
+bool nameHas(const std::string& s, const char* part) {
+    return s.find(part) != std::string::npos;
+}
 
-bool inField(const SimulationObjectInfo& r, double floorLine) { return r._visualObject && r._visualObject->y > floorLine; }
+bool inField(const SimulationObjectInfo& r, double floorLine) {
+    return r._visualObject && r._visualObject->y > floorLine;
+}
 
 std::shared_ptr<MovieClip> animOf(const SimulationObjectInfo& r) {
     return r._visualObject ? r._visualObject->child<MovieClip>("Anim") : nullptr;
@@ -58,14 +67,17 @@ std::shared_ptr<MovieClip> animOf(const SimulationObjectInfo& r) {
 // The run's animations: the goal's own timeline, the Anim of spikes and accelerators.
 std::shared_ptr<MovieClip> runAnimationOf(const SimulationObjectInfo& r) {
     if (r._objectType == Info::ObjectType_PlayerPortal) return r._visualObject;
-    if (r._objectType == Info::ObjectType_Spikes || r._objectType == Info::ObjectType_Accelerator) return animOf(r);
+    if (r._objectType == Info::ObjectType_Spikes || r._objectType == Info::ObjectType_Accelerator)
+        return animOf(r);
     return nullptr;
 }
 
 }  // namespace
 
-GameLogicHandler::GameLogicHandler(std::string p_gameLevelClass, WinCallback p_callback_levelEndOccured_win)
-    : _gameLevelClass(std::move(p_gameLevelClass)), _callback_levelEndOccured_win(std::move(p_callback_levelEndOccured_win)) {
+GameLogicHandler::GameLogicHandler(std::string p_gameLevelClass,
+                                   WinCallback p_callback_levelEndOccured_win)
+    : _gameLevelClass(std::move(p_gameLevelClass)),
+      _callback_levelEndOccured_win(std::move(p_callback_levelEndOccured_win)) {
     _addedHook = addEventListener(korvel::Event::ADDED_TO_STAGE, [this](korvel::Event& e) {
         if (e.target == this) Init();
     });
@@ -95,10 +107,17 @@ void GameLogicHandler::Init() {
     if (auto info = _levelElementsVisual->getChildByName("_mc_autoHiddenOptionalInformationVisual"))
         info->visible = false;
 
-    _physicsSpace = std::make_unique<korvel::physics::Space>(_cfg_gravity);
-    _physicsSpace->onBeginSensor = [this](Body& a, Body& b) { CbEvent_BEGIN_SENSOR_physicsSpace(a, b); };
-    _physicsSpace->onEndSensor = [this](Body& a, Body& b) { CbEvent_END_SENSOR_physicsSpace(a, b); };
-    _physicsSpace->onBeginCollision = [this](Body& a, Body& b, const std::vector<korvel::physics::ContactRecord>& r) {
+    korvel::physics::Space::Settings settings;
+    settings.impulseScale = kImpulseScale;
+    _physicsSpace = std::make_unique<korvel::physics::Space>(_cfg_gravity, settings);
+    _physicsSpace->onBeginSensor = [this](Body& a, Body& b) {
+        CbEvent_BEGIN_SENSOR_physicsSpace(a, b);
+    };
+    _physicsSpace->onEndSensor = [this](Body& a, Body& b) {
+        CbEvent_END_SENSOR_physicsSpace(a, b);
+    };
+    _physicsSpace->onBeginCollision = [this](Body& a, Body& b,
+                                             const std::vector<korvel::physics::ContactRecord>& r) {
         CbEvent_BEGIN_COLLISION_physicsSpace(a, b, r);
     };
 
@@ -115,36 +134,43 @@ void GameLogicHandler::AddElement(const std::shared_ptr<korvel::DisplayObject>& 
     const BodyType fixedType = draggable ? BodyType::Kinematic : BodyType::Static;
 
     if (nameHas(name, "KTW_GameElement_PlayerBall_")) {
-        CreatePhysicsObjectFromTargetVisual_Circle(Info::ObjectType_PlayerBall, clip, BodyType::Dynamic, false, false, false);
+        CreatePhysicsObjectFromTargetVisual_Circle(Info::ObjectType_PlayerBall, clip,
+                                                   BodyType::Dynamic, false, false, false);
     } else if (nameHas(name, "KTW_GameElement_PlayerPortal_")) {
         clip->stop();
-        CreatePhysicsObjectFromTargetVisual_Circle(Info::ObjectType_PlayerPortal, clip, BodyType::Static, true, false, false);
+        CreatePhysicsObjectFromTargetVisual_Circle(Info::ObjectType_PlayerPortal, clip,
+                                                   BodyType::Static, true, false, false);
     } else if (nameHas(name, "KTW_GameElement_Box_Static_")) {
         if (nameHas(name, "_Floor")) CreateModeY = clip->y;
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Box, clip, fixedType, false, draggable, rotatable);
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Box, clip, fixedType, false,
+                                                draggable, rotatable);
         if (clip->totalFrames() > 1) clip->gotoAndStop(2);
     } else if (nameHas(name, "KTW_GameElement_Box_Dinamic_")) {
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Box, clip, BodyType::Dynamic, false, draggable, rotatable);
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Box, clip, BodyType::Dynamic,
+                                                false, draggable, rotatable);
         clip->gotoAndStop(2);
     } else if (nameHas(name, "KTW_GameElement_Accelerator_")) {
         if (auto anim = clip->child<MovieClip>("Anim")) anim->stop();
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Accelerator, clip, fixedType, true, draggable, rotatable);
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Accelerator, clip, fixedType, true,
+                                                draggable, rotatable);
         clip->gotoAndStop(2);
     } else if (nameHas(name, "KTW_GameElement_GravityChanger_")) {
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_GravityInverter, clip, fixedType, true, draggable,
-                                                rotatable);
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_GravityInverter, clip, fixedType,
+                                                true, draggable, rotatable);
         clip->gotoAndStop(2);
     } else if (nameHas(name, "KTW_GameElement_Spikes_")) {
         if (auto anim = clip->child<MovieClip>("Anim")) anim->stop();
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Spikes, clip, fixedType, true, draggable, rotatable);
+        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Spikes, clip, fixedType, true,
+                                                draggable, rotatable);
         clip->gotoAndStop(2);
     }
 }
 
-void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Box(int p_objectType, const std::shared_ptr<MovieClip>& p_visual,
-                                                               BodyType p_bodyType, bool p_isSensor, bool p_isDraggable,
-                                                               bool p_isRotatable) {
-    auto info = std::make_shared<SimulationObjectInfo>(p_objectType, nullptr, p_visual, p_isDraggable, p_isRotatable);
+void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Box(
+    int p_objectType, const std::shared_ptr<MovieClip>& p_visual, BodyType p_bodyType,
+    bool p_isSensor, bool p_isDraggable, bool p_isRotatable) {
+    auto info = std::make_shared<SimulationObjectInfo>(p_objectType, nullptr, p_visual,
+                                                       p_isDraggable, p_isRotatable);
     const korvel::Rect r = p_visual->contentBounds();
     const double sx = p_visual->scaleX, sy = p_visual->scaleY;
     Body* body = _physicsSpace->createBody(p_bodyType);
@@ -165,12 +191,14 @@ void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Box(int p_objectType,
     info->Init_selfReturn();
 }
 
-void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Circle(int p_objectType,
-                                                                  const std::shared_ptr<MovieClip>& p_visual,
-                                                                  BodyType p_bodyType, bool p_isSensor,
-                                                                  bool p_isDraggable, bool p_isRotatable) {
-    const double radius = p_visual->width() / 2;
-    auto info = std::make_shared<SimulationObjectInfo>(p_objectType, nullptr, p_visual, p_isDraggable, p_isRotatable);
+void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Circle(
+    int p_objectType, const std::shared_ptr<MovieClip>& p_visual, BodyType p_bodyType,
+    bool p_isSensor, bool p_isDraggable, bool p_isRotatable) {
+    // Half the shown width. Taken unturned: the display layer bounds a turned
+    // clip by its turned box, which would swell a round clip's radius.
+    const double radius = p_visual->contentBounds().width * std::abs(p_visual->scaleX) / 2;
+    auto info = std::make_shared<SimulationObjectInfo>(p_objectType, nullptr, p_visual,
+                                                       p_isDraggable, p_isRotatable);
     Body* body = _physicsSpace->createBody(p_bodyType);
     body->setUserData("objectInfo", info);
     if (!body->addCircle(radius, {}, p_isSensor)) {
@@ -188,7 +216,8 @@ void GameLogicHandler::FinalInit() {
     if (!_isGameInit) return;
     _isGamePlayEnabled = true;
     if (!_frameHook)
-        _frameHook = addEventListener(korvel::Event::ENTER_FRAME, [this](korvel::Event&) { Event_ENTER_FRAME_this(); });
+        _frameHook = addEventListener(korvel::Event::ENTER_FRAME,
+                                      [this](korvel::Event&) { Event_ENTER_FRAME_this(); });
 }
 
 void GameLogicHandler::MouseEvent_CLICK_gameAreaVisual_toggleConstructionMode(korvel::Event*) {
@@ -264,10 +293,13 @@ void GameLogicHandler::Event_ENTER_FRAME_this() {
 bool GameLogicHandler::TestBalls() {
     for (Body* b : _physicsSpace->awakeBodies()) {
         SimulationObjectInfo* r = infoOf(*b);
-        if (!r || b->isStatic() || r->_objectType != Info::ObjectType_PlayerBall || !inField(*r, CreateModeY)) continue;
+        if (!r || b->isStatic() || r->_objectType != Info::ObjectType_PlayerBall ||
+            !inField(*r, CreateModeY))
+            continue;
         MovieClip& clip = *r->_visualObject;
         korvel::Point o = clip.localToGlobal({0, 0});
-        if (o.x < -10 || o.x > GlobalVarContainer::_stageWidth || o.y < -10 || o.y > GlobalVarContainer::_stageHeight)
+        if (o.x < -10 || o.x > GlobalVarContainer::_stageWidth || o.y < -10 ||
+            o.y > GlobalVarContainer::_stageHeight)
             continue;
         if (_isFirstSimulationFrame) return true;
         if (r->_ballNoMovementFramesCount == 0 || clip.x != r->_ballLastFrame_position_x ||
@@ -287,17 +319,21 @@ bool GameLogicHandler::TestBalls() {
 void GameLogicHandler::CbEvent_BEGIN_SENSOR_physicsSpace(Body& p_a, Body& p_b) {
     SimulationObjectInfo *a = infoOf(p_a), *b = infoOf(p_b), *x = nullptr, *ball = nullptr;
     if (matchPair(a, b, Info::ObjectType_PlayerPortal, Info::ObjectType_PlayerBall, x, ball)) {
-        std::weak_ptr<GameLogicHandler> self = std::static_pointer_cast<GameLogicHandler>(shared_from_this());
+        std::weak_ptr<GameLogicHandler> self =
+            std::static_pointer_cast<GameLogicHandler>(shared_from_this());
         _winTimers.push_back(korvel::setTimeout(100, [self] {
             if (auto h = self.lock()) h->LevelWin();
         }));
-    } else if (matchPair(a, b, Info::ObjectType_Accelerator, Info::ObjectType_PlayerBall, x, ball)) {
+    } else if (matchPair(a, b, Info::ObjectType_Accelerator, Info::ObjectType_PlayerBall, x,
+                         ball)) {
         // The balls inside, each once; the count is their number.
         auto& list = x->_arrayInteractingAcceleratorWithPlayersCirlces;
-        if (std::none_of(list.begin(), list.end(), [ball](const auto& r) { return r.get() == ball; }))
+        if (std::none_of(list.begin(), list.end(),
+                         [ball](const auto& r) { return r.get() == ball; }))
             list.push_back(sharedInfoOf(a == ball ? p_a : p_b));
         x->_interactingAcceleratorWithPlayerCirclesCount = int(list.size());
-    } else if (matchPair(a, b, Info::ObjectType_GravityInverter, Info::ObjectType_PlayerBall, x, ball)) {
+    } else if (matchPair(a, b, Info::ObjectType_GravityInverter, Info::ObjectType_PlayerBall, x,
+                         ball)) {
         auto& inside = x->_interactingGravitySwitchBalls;
         if (std::find(inside.begin(), inside.end(), ball) != inside.end()) return;
         inside.push_back(ball);
@@ -314,10 +350,13 @@ void GameLogicHandler::CbEvent_END_SENSOR_physicsSpace(Body& p_a, Body& p_b) {
     SimulationObjectInfo *a = infoOf(p_a), *b = infoOf(p_b), *x = nullptr, *ball = nullptr;
     if (matchPair(a, b, Info::ObjectType_Accelerator, Info::ObjectType_PlayerBall, x, ball)) {
         x->arrayInteractingAcceleratorWithPlayersCirlces_RemoveWhereEntry(ball);
-        x->_interactingAcceleratorWithPlayerCirclesCount = int(x->_arrayInteractingAcceleratorWithPlayersCirlces.size());
-    } else if (matchPair(a, b, Info::ObjectType_GravityInverter, Info::ObjectType_PlayerBall, x, ball)) {
+        x->_interactingAcceleratorWithPlayerCirclesCount =
+            int(x->_arrayInteractingAcceleratorWithPlayersCirlces.size());
+    } else if (matchPair(a, b, Info::ObjectType_GravityInverter, Info::ObjectType_PlayerBall, x,
+                         ball)) {
         std::erase(x->_interactingGravitySwitchBalls, ball);
-        x->_interactingGravitySwitchWithPlayerCirclesCount = int(x->_interactingGravitySwitchBalls.size());
+        x->_interactingGravitySwitchWithPlayerCirclesCount =
+            int(x->_interactingGravitySwitchBalls.size());
     }
 }
 
@@ -326,10 +365,12 @@ double GameLogicHandler::CollisionSoundVolume(double p_impulse) {
     return std::clamp(0.2 + 0.8 * (p_impulse - 28) / (50 - 28), 0.0, 1.0);
 }
 
-void GameLogicHandler::CbEvent_BEGIN_COLLISION_physicsSpace(Body& p_a, Body& p_b,
-                                                            const std::vector<korvel::physics::ContactRecord>& p_records) {
+void GameLogicHandler::CbEvent_BEGIN_COLLISION_physicsSpace(
+    Body& p_a, Body& p_b, const std::vector<korvel::physics::ContactRecord>& p_records) {
     SimulationObjectInfo *x = nullptr, *y = nullptr;
-    if (!matchPair(infoOf(p_a), infoOf(p_b), Info::ObjectType_PlayerBall, Info::ObjectType_Box, x, y)) return;
+    if (!matchPair(infoOf(p_a), infoOf(p_b), Info::ObjectType_PlayerBall, Info::ObjectType_Box, x,
+                   y))
+        return;
     double sum = 0;
     for (const auto& rec : p_records) sum += rec.normalImpulse;
     double volume = CollisionSoundVolume(sum);
@@ -342,7 +383,8 @@ void GameLogicHandler::PlayCollisionSound(double p_volume) {
     std::uniform_real_distribution<double> draw(0.0, 1.0);
     size_t r = size_t(std::floor(3 * draw(engine) + 0.5));
     r = std::min(r, _cfg_array_collisionSoundClasses.size() - 1);
-    if (korvel::SoundManager* sm = korvel::SoundManager::get()) sm->playEffect(_cfg_array_collisionSoundClasses[r], p_volume, 0);
+    if (korvel::SoundManager* sm = korvel::SoundManager::get())
+        sm->playEffect(_cfg_array_collisionSoundClasses[r], p_volume, 0);
 }
 
 void GameLogicHandler::InvertGravity() {

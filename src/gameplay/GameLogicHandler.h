@@ -8,13 +8,12 @@
 #include "platform/display/MovieClip.h"
 #include "platform/physics/Physics.h"
 
-
 // One playable level: the base layout, a physics space and one body for every
 // element clip whose class name names a kind. Set up when first added to the
 // stage; `main` then adds the level's elements, calls FinalInit, toggles runs
 // from its Play button, gets the win callback and calls Destroy.
 class GameLogicHandler : public korvel::MovieClip {
-public:
+  public:
     using WinCallback = std::function<void(GameLogicHandler&)>;
 
     GameLogicHandler(std::string p_gameLevelClass, WinCallback p_callback_levelEndOccured_win);
@@ -34,23 +33,26 @@ public:
     std::shared_ptr<korvel::MovieClip> _levelElementsVisual;
     double CreateModeY = 0;
 
-protected:
+  protected:
     void CbEvent_BEGIN_SENSOR_physicsSpace(korvel::physics::Body& p_a, korvel::physics::Body& p_b);
     void CbEvent_END_SENSOR_physicsSpace(korvel::physics::Body& p_a, korvel::physics::Body& p_b);
-    void CbEvent_BEGIN_COLLISION_physicsSpace(korvel::physics::Body& p_a, korvel::physics::Body& p_b,
-                                              const std::vector<korvel::physics::ContactRecord>& p_records);
+    void CbEvent_BEGIN_COLLISION_physicsSpace(
+        korvel::physics::Body& p_a, korvel::physics::Body& p_b,
+        const std::vector<korvel::physics::ContactRecord>& p_records);
     void Event_ENTER_FRAME_this();
     void InvertGravity();
     void PlayCollisionSound(double p_volume);
     void LevelWin();
 
-    void CreatePhysicsObjectFromTargetVisual_Box(int p_objectType, const std::shared_ptr<korvel::MovieClip>& p_visual,
-                                                 korvel::physics::BodyType p_bodyType, bool p_isSensor, bool p_isDraggable,
+    void CreatePhysicsObjectFromTargetVisual_Box(int p_objectType,
+                                                 const std::shared_ptr<korvel::MovieClip>& p_visual,
+                                                 korvel::physics::BodyType p_bodyType,
+                                                 bool p_isSensor, bool p_isDraggable,
                                                  bool p_isRotatable);
-    void CreatePhysicsObjectFromTargetVisual_Circle(int p_objectType,
-                                                    const std::shared_ptr<korvel::MovieClip>& p_visual,
-                                                    korvel::physics::BodyType p_bodyType, bool p_isSensor, bool p_isDraggable,
-                                                    bool p_isRotatable);
+    void CreatePhysicsObjectFromTargetVisual_Circle(
+        int p_objectType, const std::shared_ptr<korvel::MovieClip>& p_visual,
+        korvel::physics::BodyType p_bodyType, bool p_isSensor, bool p_isDraggable,
+        bool p_isRotatable);
     // False when no valid ball is left in the field.
     bool TestBalls();
     void sendStageEvent(const char* p_type);
@@ -59,14 +61,14 @@ protected:
     WinCallback _callback_levelEndOccured_win;
     std::unique_ptr<korvel::physics::Space> _physicsSpace;
     korvel::physics::Vec2 _cfg_gravity{0, 600};
-    std::vector<std::string> _cfg_array_collisionSoundClasses{"QB_PongSound_1", "QB_PongSound_2", "QB_PongSound_3",
-                                                              "QB_PongSound_4"};
+    std::vector<std::string> _cfg_array_collisionSoundClasses{"QB_PongSound_1", "QB_PongSound_2",
+                                                              "QB_PongSound_3", "QB_PongSound_4"};
     bool _isGameInit = false;
     bool _isGamePlayEnabled = false;
     bool _isSimulationInProgress = false;
     bool _isFirstSimulationFrame = false;
 
-private:
+  private:
     korvel::ListenerId _addedHook = 0;
     korvel::ListenerId _frameHook = 0;
     std::vector<korvel::TimerId> _winTimers;

@@ -29,7 +29,9 @@ std::shared_ptr<MovieClip>& indicatorSlot() {
     return *p;
 }
 
-korvel::Stage* runtimeStage() { return korvel::Runtime::exists() ? &korvel::Runtime::get().stage() : nullptr; }
+korvel::Stage* runtimeStage() {
+    return korvel::Runtime::exists() ? &korvel::Runtime::get().stage() : nullptr;
+}
 
 // The pointer in the coordinates of the clip's parent (the base layout).
 Point layoutPointer(const MovieClip& clip) {
@@ -45,7 +47,8 @@ Point stagePointer() {
 
 }  // namespace
 
-std::shared_ptr<SimulationObjectInfo>& SimulationObjectInfo::_activeElement_element = selectionSlot();
+std::shared_ptr<SimulationObjectInfo>& SimulationObjectInfo::_activeElement_element =
+    selectionSlot();
 int SimulationObjectInfo::_activeElement_actionType = 0;
 bool SimulationObjectInfo::_activeElement_mouse_down = false;
 double SimulationObjectInfo::_activeElement_angleOffset = 0;
@@ -58,8 +61,8 @@ std::weak_ptr<korvel::Stage> SimulationObjectInfo::_stagePointer;
 korvel::ListenerId SimulationObjectInfo::_stageReleaseHook = 0;
 
 SimulationObjectInfo::SimulationObjectInfo(int p_objectType, korvel::physics::Body* p_physicsBody,
-                                           std::shared_ptr<MovieClip> p_visualObject, bool p_isDraggable,
-                                           bool p_isRotatable)
+                                           std::shared_ptr<MovieClip> p_visualObject,
+                                           bool p_isDraggable, bool p_isRotatable)
     : _objectType(p_objectType),
       _physicsBody(p_physicsBody),
       _visualObject(std::move(p_visualObject)),
@@ -77,7 +80,9 @@ SimulationObjectInfo::SimulationObjectInfo(int p_objectType, korvel::physics::Bo
     });
 }
 
-SimulationObjectInfo::~SimulationObjectInfo() { unhook(); }
+SimulationObjectInfo::~SimulationObjectInfo() {
+    unhook();
+}
 
 std::shared_ptr<SimulationObjectInfo> SimulationObjectInfo::Init_selfReturn() {
     korvel::Stage* st = _visualObject ? _visualObject->stage() : nullptr;
@@ -87,29 +92,33 @@ std::shared_ptr<SimulationObjectInfo> SimulationObjectInfo::Init_selfReturn() {
     _hookStage = stage;
 
     if (_physicsBody && _physicsBody->isDynamic())
-        _stopHook = stage->addEventListener(GameEvents::SIMULATION_STOP,
-                                            [this](korvel::Event&) { Event_gameEvent_simulation_stop(); });
+        _stopHook = stage->addEventListener(GameEvents::SIMULATION_STOP, [this](korvel::Event&) {
+            Event_gameEvent_simulation_stop();
+        });
     if (_objectType == ObjectType_GravityInverter)
-        _invertHook = stage->addEventListener(GameEvents::SIMULATION_GRAVITY_INVERTED,
-                                              [this](korvel::Event&) { Event_gameEvent_simulation_gravityInverted(); });
+        _invertHook = stage->addEventListener(
+            GameEvents::SIMULATION_GRAVITY_INVERTED,
+            [this](korvel::Event&) { Event_gameEvent_simulation_gravityInverted(); });
     if (_isDraggable) {
         if (!_isGlobalMouseEvents) {
-            _stageReleaseHook =
-                stage->addEventListener(korvel::MouseEvent::MOUSE_UP, [](korvel::Event&) { MouseEvent_MOUSE_UP_stage(); });
+            _stageReleaseHook = stage->addEventListener(
+                korvel::MouseEvent::MOUSE_UP, [](korvel::Event&) { MouseEvent_MOUSE_UP_stage(); });
             _stagePointer = stage;
             _isGlobalMouseEvents = true;
         }
-        _downHook = _visualObject->addEventListener(korvel::MouseEvent::MOUSE_DOWN, [this](korvel::Event& e) {
-            MouseEvent_MOUSE_DOWN_draggableVisual(static_cast<korvel::MouseEvent&>(e));
-        });
-        _upHook = _visualObject->addEventListener(korvel::MouseEvent::MOUSE_UP, [this](korvel::Event& e) {
-            MouseEvent_MOUSE_UP_draggableVisual(static_cast<korvel::MouseEvent&>(e));
-        });
-        _frameHook = _visualObject->addEventListener(korvel::Event::ENTER_FRAME,
-                                                     [](korvel::Event&) { MouseEvent_MOUSE_MOVE_stage(); });
-        _keyHook = _visualObject->addEventListener(korvel::KeyboardEvent::KEY_DOWN, [this](korvel::Event& e) {
-            keyPressedDown(static_cast<korvel::KeyboardEvent&>(e));
-        });
+        _downHook = _visualObject->addEventListener(
+            korvel::MouseEvent::MOUSE_DOWN, [this](korvel::Event& e) {
+                MouseEvent_MOUSE_DOWN_draggableVisual(static_cast<korvel::MouseEvent&>(e));
+            });
+        _upHook =
+            _visualObject->addEventListener(korvel::MouseEvent::MOUSE_UP, [this](korvel::Event& e) {
+                MouseEvent_MOUSE_UP_draggableVisual(static_cast<korvel::MouseEvent&>(e));
+            });
+        _frameHook = _visualObject->addEventListener(
+            korvel::Event::ENTER_FRAME, [](korvel::Event&) { MouseEvent_MOUSE_MOVE_stage(); });
+        _keyHook = _visualObject->addEventListener(
+            korvel::KeyboardEvent::KEY_DOWN,
+            [this](korvel::Event& e) { keyPressedDown(static_cast<korvel::KeyboardEvent&>(e)); });
     }
     return shared_from_this();
 }
@@ -149,7 +158,8 @@ void SimulationObjectInfo::Global_Destroy() {
     _activeElement_mouse_down = false;
 }
 
-void SimulationObjectInfo::activeElement_element_Set(const std::shared_ptr<SimulationObjectInfo>& p_element) {
+void SimulationObjectInfo::activeElement_element_Set(
+    const std::shared_ptr<SimulationObjectInfo>& p_element) {
     if (!p_element || !p_element->_visualObject) {
         _activeElement_element.reset();
         if (_activeFocusVisualIndicator && _activeFocusVisualIndicator->parent())
@@ -163,16 +173,19 @@ void SimulationObjectInfo::activeElement_element_Set(const std::shared_ptr<Simul
     _activeElement_Height = clip.height() * clip.scaleY;
     _activeElement_Width = clip.width() * clip.scaleX;
 
-    if (!_activeFocusVisualIndicator) _activeFocusVisualIndicator = korvel::createSymbol("KT_ElementFocusIndicator");
+    if (!_activeFocusVisualIndicator)
+        _activeFocusVisualIndicator = korvel::createSymbol("KT_ElementFocusIndicator");
     MovieClip* indicator = _activeFocusVisualIndicator.get();
     if (indicator) {
         clip.addChild(_activeFocusVisualIndicator);
         indicator->x = 0;
         indicator->y = 0;
     }
-    if (auto* parent = clip.parent()) parent->setChildIndex(p_element->_visualObject, parent->numChildren() - 1);
+    if (auto* parent = clip.parent())
+        parent->setChildIndex(p_element->_visualObject, parent->numChildren() - 1);
 
-    auto handle = indicator ? indicator->child<korvel::DisplayObjectContainer>("_btn_rotate") : nullptr;
+    auto handle =
+        indicator ? indicator->child<korvel::DisplayObjectContainer>("_btn_rotate") : nullptr;
     if (!handle) return;
     if (p_element->_isRotatable) {
         handle->visible = true;
@@ -197,12 +210,15 @@ void SimulationObjectInfo::MouseEvent_ROLL_OVER_draggableVisual() {
     }
     activeElement_element_Set(shared_from_this());
     if (!GlobalVarContainer::ShowedHand_Level1_Play && GlobalVarContainer::CurrentLevel == 0) {
-        if (korvel::Stage* st = runtimeStage()) st->dispatchEvent(CustomEvent(CustomEvent::PLAY_SHOW_HAND));
+        if (korvel::Stage* st = runtimeStage())
+            st->dispatchEvent(CustomEvent(CustomEvent::PLAY_SHOW_HAND));
         GlobalVarContainer::ShowedHand_Level1_Play = true;
     }
 }
 
-void SimulationObjectInfo::MouseEvent_ROLL_OUT_draggableVisual() { activeElement_element_Set(nullptr); }
+void SimulationObjectInfo::MouseEvent_ROLL_OUT_draggableVisual() {
+    activeElement_element_Set(nullptr);
+}
 
 void SimulationObjectInfo::MouseEvent_MOUSE_DOWN_draggableVisual(korvel::MouseEvent& p_event) {
     if (_isSimulationInProgress || !_visualObject) return;
@@ -216,13 +232,15 @@ void SimulationObjectInfo::MouseEvent_MOUSE_DOWN_draggableVisual(korvel::MouseEv
     if (_activeFocusVisualIndicator) {
         DisplayObject* handle = _activeFocusVisualIndicator->getChildByName("_btn_rotate").get();
         DisplayObject* t = p_event.displayTarget;
-        for (int depth = 0; handle && t && depth < 3 && !onHandle; ++depth, t = t->parent()) onHandle = t == handle;
+        for (int depth = 0; handle && t && depth < 3 && !onHandle; ++depth, t = t->parent())
+            onHandle = t == handle;
     }
     if (onHandle) {
         _activeElement_actionType = 2;
         Point lp = layoutPointer(*_visualObject);
         _activeElement_angleOffset =
-            std::atan2(lp.y - _visualObject->y, lp.x - _visualObject->x) * kDegPerRad - _visualObject->rotation;
+            std::atan2(lp.y - _visualObject->y, lp.x - _visualObject->x) * kDegPerRad -
+            _visualObject->rotation;
     } else {
         _activeElement_actionType = 1;
     }
@@ -236,8 +254,9 @@ void SimulationObjectInfo::MouseEvent_MOUSE_MOVE_stage() {
     MovieClip& clip = *rec._visualObject;
     const double h = _activeElement_Height, w = _activeElement_Width;
     Point sp = stagePointer();
-    if (sp.y < GlobalVarContainer::StartYOfGame - h / 3 || sp.y > GlobalVarContainer::_stageHeight - h / 10 ||
-        sp.x < w / 10 || sp.x > GlobalVarContainer::_stageWidth - w / 10) {
+    if (sp.y < GlobalVarContainer::StartYOfGame - h / 3 ||
+        sp.y > GlobalVarContainer::_stageHeight - h / 10 || sp.x < w / 10 ||
+        sp.x > GlobalVarContainer::_stageWidth - w / 10) {
         MouseEvent_MOUSE_UP_stage();
         return;
     }
@@ -247,7 +266,8 @@ void SimulationObjectInfo::MouseEvent_MOUSE_MOVE_stage() {
         clip.y = lp.y - h * 0.5;  // the piece shows above the finger
         rec.syncPositionFromVisual();
     } else if (_activeElement_actionType == 2) {
-        double a = std::atan2(lp.y - clip.y, lp.x - clip.x) * kDegPerRad - _activeElement_angleOffset;
+        double a =
+            std::atan2(lp.y - clip.y, lp.x - clip.x) * kDegPerRad - _activeElement_angleOffset;
         clip.rotation = a;
         rec._initialRotationDegrees = a;
         if (rec._physicsBody) rec._physicsBody->setRotation(a / kDegPerRad);
@@ -256,7 +276,8 @@ void SimulationObjectInfo::MouseEvent_MOUSE_MOVE_stage() {
 
 void SimulationObjectInfo::MouseEvent_MOUSE_UP_stage() {
     if (_isSimulationInProgress) return;
-    if (_activeElement_mouse_down && _activeElement_element && _activeElement_element->_visualObject) {
+    if (_activeElement_mouse_down && _activeElement_element &&
+        _activeElement_element->_visualObject) {
         SimulationObjectInfo& rec = *_activeElement_element;
         MovieClip& clip = *rec._visualObject;
         const double h = _activeElement_Height, w = _activeElement_Width;
@@ -280,11 +301,20 @@ void SimulationObjectInfo::keyPressedDown(korvel::KeyboardEvent& p_event) {
     SimulationObjectInfo& rec = *_activeElement_element;
     MovieClip& clip = *rec._visualObject;
     switch (p_event.keyCode) {
-        case korvel::Keys::UP: clip.y -= 1; break;
-        case korvel::Keys::DOWN: clip.y += 1; break;
-        case korvel::Keys::LEFT: clip.x -= 1; break;
-        case korvel::Keys::RIGHT: clip.x += 1; break;
-        default: break;
+        case korvel::Keys::UP:
+            clip.y -= 1;
+            break;
+        case korvel::Keys::DOWN:
+            clip.y += 1;
+            break;
+        case korvel::Keys::LEFT:
+            clip.x -= 1;
+            break;
+        case korvel::Keys::RIGHT:
+            clip.x += 1;
+            break;
+        default:
+            break;
     }
     rec.syncPositionFromVisual();
 }
@@ -298,7 +328,9 @@ void SimulationObjectInfo::syncPositionFromVisual() {
 
 void SimulationObjectInfo::AddHandDown() {
     if (_destroyed || !_visualObject) return;
-    if (GlobalVarContainer::ShowedHand_Level1_Item || GlobalVarContainer::CurrentLevel != 0 || !_isDraggable) return;
+    if (GlobalVarContainer::ShowedHand_Level1_Item || GlobalVarContainer::CurrentLevel != 0 ||
+        !_isDraggable)
+        return;
     HandDown = korvel::createSymbol("ClassHandDown");
     if (!HandDown) return;
     _visualObject->addChild(HandDown);
@@ -330,14 +362,15 @@ void SimulationObjectInfo::arrayInteractingAcceleratorWithPlayersCirlces_sendAll
     for (const auto& ball : _arrayInteractingAcceleratorWithPlayersCirlces) {
         if (!ball || !ball->_physicsBody) continue;
         korvel::physics::Vec2 v = ball->_physicsBody->velocity();
-        ball->_physicsBody->setVelocity(
-            {v.x + _cfg_acceleratorStrength * std::cos(a), v.y + 2 * _cfg_acceleratorStrength * std::sin(a)});
+        ball->_physicsBody->setVelocity({v.x + _cfg_acceleratorStrength * std::cos(a),
+                                         v.y + 2 * _cfg_acceleratorStrength * std::sin(a)});
     }
 }
 
 void SimulationObjectInfo::arrayInteractingAcceleratorWithPlayersCirlces_RemoveWhereEntry(
     const SimulationObjectInfo* p_ball) {
     auto& list = _arrayInteractingAcceleratorWithPlayersCirlces;
-    auto it = std::find_if(list.begin(), list.end(), [p_ball](const auto& r) { return r.get() == p_ball; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [p_ball](const auto& r) { return r.get() == p_ball; });
     if (it != list.end()) list.erase(it);
 }

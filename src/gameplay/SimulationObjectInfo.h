@@ -18,7 +18,7 @@ class Body;
 // body's user data "objectInfo"), and, class-wide, the player's handling of
 // pieces: the one selection, the focus indicator and the press in progress.
 class SimulationObjectInfo : public std::enable_shared_from_this<SimulationObjectInfo> {
-public:
+  public:
     static constexpr int ObjectType_PlayerBall = 1;
     static constexpr int ObjectType_PlayerPortal = 2;
     static constexpr int ObjectType_Box = 3;
@@ -27,7 +27,8 @@ public:
     static constexpr int ObjectType_Spikes = 6;
 
     SimulationObjectInfo(int p_objectType, korvel::physics::Body* p_physicsBody,
-                         std::shared_ptr<korvel::MovieClip> p_visualObject, bool p_isDraggable, bool p_isRotatable);
+                         std::shared_ptr<korvel::MovieClip> p_visualObject, bool p_isDraggable,
+                         bool p_isRotatable);
     ~SimulationObjectInfo();
     SimulationObjectInfo(const SimulationObjectInfo&) = delete;
     SimulationObjectInfo& operator=(const SimulationObjectInfo&) = delete;
@@ -42,7 +43,8 @@ public:
     static void Global_Destroy();
 
     void arrayInteractingAcceleratorWithPlayersCirlces_sendAllImpulses();
-    void arrayInteractingAcceleratorWithPlayersCirlces_RemoveWhereEntry(const SimulationObjectInfo* p_ball);
+    void arrayInteractingAcceleratorWithPlayersCirlces_RemoveWhereEntry(
+        const SimulationObjectInfo* p_ball);
 
     // Fields, in the order the run reads and writes them.
     int _objectType;
@@ -61,7 +63,8 @@ public:
     int _interactingAcceleratorWithPlayerCirclesCount = 0;
     double _cfg_acceleratorStrength = 16;
     std::shared_ptr<korvel::MovieClip> HandDown;
-    std::vector<std::shared_ptr<SimulationObjectInfo>> _arrayInteractingAcceleratorWithPlayersCirlces;
+    std::vector<std::shared_ptr<SimulationObjectInfo>>
+        _arrayInteractingAcceleratorWithPlayersCirlces;
     // The balls inside an inverter; its count is their number.
     std::vector<const SimulationObjectInfo*> _interactingGravitySwitchBalls;
 
@@ -87,7 +90,7 @@ public:
     void keyPressedDown(korvel::KeyboardEvent& p_event);
     void AddHandDown();
 
-private:
+  private:
     void MouseEvent_ROLL_OVER_draggableVisual();
     static void MouseEvent_ROLL_OUT_draggableVisual();
     void Event_gameEvent_simulation_stop();
