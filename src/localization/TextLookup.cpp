@@ -50,6 +50,7 @@ void fit(korvel::TextField& box, const std::optional<std::string>& shown, bool f
         box.verticalAlign = korvel::VerticalAlign::Middle;
         if (GlobalVarContainer::LangRightToLeft && !forceLeft)
             box.direction = korvel::TextDirection::RightToLeft;
+        korvel::setTextLanguage(GlobalVarContainer::Language);
         box.setText("");
         box.setHtmlText(*shown);
         box.embedFonts = GlobalVarContainer::LangEmbed;

@@ -173,3 +173,19 @@ TEST_F(TextLookupTest, UnknownFontFamilyFallsBackToTheDefault) {
     G::ProcessTextBox(b.get());
     EXPECT_EQ(b->getTextFormat().font, "_sans");
 }
+
+TEST_F(TextLookupTest, FittedIdeographsTakeTheFormsOfTheLanguage) {
+    installTextEngine();
+    G::LangCode_To_TextBoxDic["zh-tw"] = {{"Close", "關閉"}};
+    G::LangCode_To_TextBoxDic["zh-cn"] = {{"Close", "关闭"}};
+    for (auto [lang, face] : std::vector<std::pair<std::string, int>>{{"zh-tw", 3}, {"zh-cn", 2}}) {
+        G::Language = lang;
+        auto b = box("Close", "mmmmm", 36);
+        b->setBox(300, 60);
+        G::ProcessTextBox(b.get());
+        auto runs = describeTextRuns(*b);
+        ASSERT_EQ(runs.size(), 1u) << lang;
+        EXPECT_EQ(runs[0].fontFace, face) << lang;
+    }
+    setTextLanguage("");
+}

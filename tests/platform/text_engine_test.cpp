@@ -138,6 +138,16 @@ TEST_F(TextEngineTest, RunsTakeDirectionScriptAndFontFromTheirCharacters) {
     EXPECT_EQ(faceOf["Hang"], "NotoSansCJK-Regular.ttc#1");
     auto ko = makeField("한국어 韓國", 600, 60, 30, false);
     for (const auto& r : describeTextRuns(*ko)) EXPECT_EQ(r.fontFace, 1) << r.text;  // Korean face
+    // Ideographs alone take the forms of the language being shown.
+    for (auto [lang, face] : std::vector<std::pair<std::string, int>>{
+             {"zh-tw", 3}, {"zh-cn", 2}, {"ja", 0}, {"ko", 1}, {"en", 2}}) {
+        setTextLanguage(lang);
+        auto han = makeField("關閉", 300, 60, 30, false);
+        runs = describeTextRuns(*han);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].fontFace, face) << lang;
+    }
+    setTextLanguage("");
 
     // Hebrew in a right-to-left box with an English word: words in visual order.
     auto he = makeField("שלום Korvel עולם", 600, 60, 30, false, TextDirection::RightToLeft);

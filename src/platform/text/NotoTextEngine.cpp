@@ -57,7 +57,9 @@ constexpr FaceSpec kSansChain[] = {
     {"NotoSansSymbols-Regular.ttf", 0},  {"NotoSansSymbols2-Regular.ttf", 0},
     {"NotoSansMath-Regular.ttf", 0},
 };
-constexpr int kCjkSC = 20, kCjkJP = 21, kCjkKR = 22;
+constexpr int kCjkSC = 20, kCjkJP = 21, kCjkKR = 22, kCjkTC = 23;
+
+std::string g_textLanguage;  // the language boxes are being filled in
 
 // The face a script prefers before the general order is tried.
 int preferredFace(UScriptCode s) {
@@ -391,7 +393,7 @@ void NotoTextEngine::chooseFaces(Para& p, std::size_t a, std::size_t b, UScriptC
     const UChar* text = reinterpret_cast<const UChar*>(p.rich->text.data() + p.start);
     std::vector<int> order;
     int pref = preferredFace(script);
-    if (pref >= kCjkSC && pref <= kCjkKR && pref != kCjkKR) pref = cjkFace;
+    if (pref == kCjkSC || pref == kCjkJP) pref = cjkFace;  // ideographs and kana
     if (pref >= 0) order.push_back(pref);
     for (int f = 0; f < static_cast<int>(std::size(kSansChain)); ++f)
         if (f != pref) order.push_back(f);
@@ -620,8 +622,12 @@ void NotoTextEngine::arrange(const TextField& field, double scale, double fontSc
     out.rich = field.htmlText().empty() ? richFromPlain(field.text(), base)
                                         : richFromHtml(field.htmlText(), base);
     const RichText& rich = out.rich;
-    // Kana or hangul anywhere picks the Japanese or Korean forms of the shared ideographs.
-    int cjkFace = kCjkSC;
+    // Ideographs take the forms of the current language; kana or hangul anywhere in the
+    // text picks the Japanese or Korean forms whatever the language.
+    int cjkFace = g_textLanguage == "ja"      ? kCjkJP
+                  : g_textLanguage == "ko"    ? kCjkKR
+                  : g_textLanguage == "zh-tw" ? kCjkTC
+                                              : kCjkSC;
     for (char16_t c : rich.text) {
         if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF)) {
             cjkFace = kCjkJP;
@@ -791,6 +797,10 @@ std::vector<TextRunInfo> describeTextRuns(const TextField& field, double pixelSc
 
 const std::string& defaultFontFamily() {
     return kDefaultFamily;
+}
+
+void setTextLanguage(const std::string& code) {
+    g_textLanguage = lower(code);
 }
 
 bool isKnownFontFamily(const std::string& family) {

@@ -15,6 +15,10 @@ TextEngine& installTextEngine();
 // the engine does not know draw with it.
 const std::string& defaultFontFamily();
 
+// The language texts are shown in, for the shapes of the ideographs that Chinese,
+// Japanese and Korean share ("ja", "ko", "zh-tw"; others draw simplified Chinese forms).
+void setTextLanguage(const std::string& code);
+
 // True when the engine can draw the family by name (embedded or device font).
 bool isKnownFontFamily(const std::string& family);
 
