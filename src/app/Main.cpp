@@ -7,11 +7,13 @@
 #include "app/ClassSkipLevel.h"
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
+#include "app/PlaySymbols.h"
 #include "localization/ClassLanguageChoose.h"
 #include "platform/ads/Consent.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/sound/SoundManager.h"
+#include "platform/symbols/SymbolLibrary.h"
 #include "promotion/ClassAffSwitcher.h"
 #include "promotion/ClassBannerSwitcher.h"
 #include "promotion/ClassDownloader.h"
@@ -48,8 +50,11 @@ bool closeScreen(std::shared_ptr<T>& member) {
 }  // namespace
 
 main::main() {
+    PlaySymbols::Register();
     MainMenu = std::make_shared<ClassMenu>();
     MainPlay = std::make_shared<korvel::MovieClip>();
+    Inner = std::make_shared<korvel::MovieClip>();
+    ButPlay = korvel::createSymbol("ClassButPlay");
     addChild(std::make_shared<ClassGeneral>());
     addedListener_ =
         addEventListener(Event::ADDED_TO_STAGE, [this](Event& e) { onAddedToStage(e); });
@@ -85,6 +90,9 @@ void main::InitStage() {
     listen(CustomEvent::CLOSE_SKIPLEVEL, &main::EventCloseSkipForm);
     listen(CustomEvent::OPEN_MUSIC_LOAD, &main::EventOpenMusicLoad);
     listen(CustomEvent::CLOSE_MUSIC_LOAD, &main::EventCloseMusicLoad);
+    listen(CustomEvent::SKIP_LEVEL, &main::EventSkipLevel);
+    listen(CustomEvent::PLAY_PAUSE_CHANGE, &main::EventPlayStop);
+    listen(CustomEvent::PLAY_SHOW_HAND, &main::EventPlayShowHand);
     EventOpenLanguageForm(nullptr);
 }
 
@@ -95,6 +103,9 @@ void main::ContinueStageInit() {
     MainHolder->addChild(MainPlay);
     stage()->addChild(MainHolder);
     stage()->addChild(MainMenu);
+    stage()->addEventListener(LoadLevelEvent::SELECTED_LEVEL, [this](Event& e) {
+        if (auto* l = dynamic_cast<LoadLevelEvent*>(&e)) LoadLevel(l);
+    });
     // Never cancelled: these live until the app ends.
     korvel::setTimeout(3000, [this] { StartDownloader(); });
     korvel::setTimeout(15000, [this] { InitBanner(); });

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Event.h"
 #include "platform/display/MovieClip.h"
@@ -13,6 +15,8 @@ class ClassSkipLevel;
 class ClassMusicLoad;
 class ClassBannerSwitcher;
 class ClassAffSwitcher;
+class GameLogicHandler;
+class LoadLevelEvent;
 namespace korvel {
 class ConsentInformation;
 }
@@ -67,7 +71,49 @@ class main : public korvel::MovieClip {
     void handleDeactivate(korvel::Event& e);
     void handleActivate(korvel::Event& e);
 
+    // The level flow and the play screen.
+    std::shared_ptr<korvel::MovieClip> Inner;  // holds the level; scaled into the play area
+    std::shared_ptr<GameLogicHandler> _gameLogicHandler;
+    double SelectedLevel = -1;
+    bool AddedPlay = false;
+    std::shared_ptr<korvel::MovieClip> Background, ToMenuBut, ButPlay, Retry, ButKey;
+    std::shared_ptr<korvel::MovieClip> ButHint, Hint, Play_Hand;
+    std::vector<std::string> _cfg_arrayLevelsElements{"", "KT_GameLevelElements_1"};
+
+    void InitPlayArea();
+    void LoadLevel(LoadLevelEvent* e);
+    void BuildLevel(int level);
+    void fixinner();
+    void EventPlayStop(korvel::Event& e);
+    void EventPlayShowHand(korvel::Event& e);
+    void EventSkipLevel(korvel::Event& e);
+    void PauseGame();
+    void PlayLevel();
+    void RetryLevel();
+    void OpenSkipLevel();
+    void ButHint_MouseDown();
+    void Callback_gameLogicHandler_levelEndOccured_win(GameLogicHandler& level);
+    void TimeoutDoneLevel();
+    void ClickBackMenu();
+    void openlastpromotion();
+
+    // Which opening of a level is on the play screen; a finish belongs to one.
+    std::uint64_t levelOpening() const { return levelOpening_; }
+    bool levelFinished() const { return finishedOpening_ == levelOpening_; }
+
   private:
+    void CheckToShowAff(std::uint64_t opening,
+                        const std::shared_ptr<korvel::DisplayObject>& fireworks);
+    void LastLevelFinish(std::uint64_t opening,
+                         const std::shared_ptr<korvel::DisplayObject>& fireworks);
+    bool Next_MouseDown();
+    void MakeOffer(bool withRating);
+    std::shared_ptr<korvel::DisplayObject> AddFireworks();
+    void DropHint();
+    void MakeHint();
+    std::uint64_t levelOpening_ = 0;
+    std::uint64_t finishedOpening_ = 0;
+
     void listen(const char* type, void (main::*handler)(korvel::Event&));
     void setBannerVisible(bool v);
     void StartConsent();
