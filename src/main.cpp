@@ -12,6 +12,8 @@
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sound/SoundManager.h"
 #include "platform/storage/Storage.h"
+#include "platform/symbols/SymbolLibrary.h"
+#include "localization/TextSymbols.h"
 
 namespace {
 
@@ -26,6 +28,9 @@ void startGame(korvel::Runtime& rt, const korvel::LaunchOptions& opts) {
     korvel::installDevice(rt, std::make_shared<korvel::DesktopDevice>());
     korvel::installConsentService(rt, std::make_shared<korvel::DesktopConsentService>());
     rt.install(std::make_shared<korvel::SoundManager>(rt, data));
+
+    // Label symbols localise themselves: their classes must be known before any screen is built.
+    RegisterTextSymbols(korvel::SymbolLibrary::get());
 
     GlobalVarContainer::SwitchIOSAndroid();
     rt.stage().addChild(std::make_shared<class main>());

@@ -11,6 +11,8 @@
 #include "platform/display/Stage.h"
 #include "platform/sdl/StageCapture.h"
 #include "platform/symbols/SymbolLibrary.h"
+#include "platform/text/TextSystem.h"
+#include "localization/TextSymbols.h"
 
 #ifndef KORVEL_DATA_DIR
 #define KORVEL_DATA_DIR "data"
@@ -26,7 +28,9 @@ int main(int argc, char** argv) {
     const int rows = (count + 1) / 2;
     korvel::Runtime rt(std::make_shared<korvel::VirtualClock>(),
                        korvel::Runtime::Options{540, std::max(cell * rows, 100.0), 60});
+    korvel::installTextEngine();
     auto& lib = korvel::SymbolLibrary::get();
+    RegisterTextSymbols(lib);
     try {
         lib.loadFolder(std::string(KORVEL_DATA_DIR) + "/symbols");
     } catch (const std::exception& e) {
