@@ -1,6 +1,7 @@
 // Per-frame cost of a busy stage: 200 vector shapes that move and turn every
-// frame and 20 text fields, updated (Runtime::frame) and drawn on the offscreen
-// software renderer at 540 x 960.
+// frame and 20 text fields (laid out once, then drawn from their cached
+// textures), updated (Runtime::frame) and drawn on the offscreen software
+// renderer at 540 x 960.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/text/TextSystem.h"
 
 using namespace korvel;
 
@@ -20,6 +22,7 @@ struct Scene {
     std::vector<TextFieldPtr> texts;
 
     Scene() {
+        installTextEngine();
         const std::uint32_t palette[] = {0xe86a6a, 0x7bd389, 0x5d7cb8, 0xffd36e, 0xb58de0};
         for (int i = 0; i < 200; ++i) {
             auto s = std::make_shared<Shape>();

@@ -8,6 +8,7 @@
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
 #include "app/LevelData.h"
+#include "app/ScreenLayout.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 #include "platform/display/Stage.h"
@@ -18,29 +19,14 @@ using korvel::Event;
 using korvel::MouseEvent;
 using Kind = ClassChooseLevel::Kind;
 
-namespace {
-
-std::shared_ptr<korvel::MovieClip> symbolOrEmpty(const char* className) {
-    auto clip = korvel::createSymbol(className);
-    return clip ? clip : std::make_shared<korvel::MovieClip>();
-}
-
-// Scales a symbol to one side, keeping its aspect.
-void fitWidth(korvel::DisplayObject& o, double w) {
-    o.setWidth(w);
-    o.scaleY = o.scaleX;
-}
-void fitHeight(korvel::DisplayObject& o, double h) {
-    o.setHeight(h);
-    o.scaleX = o.scaleY;
-}
-
-}  // namespace
+using ScreenLayout::FitHeight;
+using ScreenLayout::FitWidth;
+using ScreenLayout::SymbolOrEmpty;
 
 ClassMenu::ClassMenu() {
-    Languages = symbolOrEmpty("ClassButLanguages");
-    Loading = symbolOrEmpty("ClassLoadingText");
-    ToMenu = symbolOrEmpty("ClassToMenuBut");
+    Languages = SymbolOrEmpty("ClassButLanguages");
+    Loading = SymbolOrEmpty("ClassLoadingText");
+    ToMenu = SymbolOrEmpty("ClassToMenuBut");
     ToMenu->visible = false;
     musicModule = std::make_shared<ClassMusic>(7);
     addEventListener(Event::ADDED_TO_STAGE, [this](Event&) { OnStage(); });
@@ -65,13 +51,13 @@ void ClassMenu::OnStage() {
         if (!didInit) loadXML();
     });
 
-    auto background = symbolOrEmpty("ClassBackground");
+    auto background = SymbolOrEmpty("ClassBackground");
     background->x = background->y = 0;
     background->setWidth(W);
     background->setHeight(H);
     addChild(background);
 
-    fitWidth(*Loading, W / 4);
+    FitWidth(*Loading, W / 4);
     Loading->x = W / 2 - Loading->width() / 2;
     Loading->y = H / 2 - Loading->height() / 2;
     addChild(Loading);
@@ -117,14 +103,14 @@ void ClassMenu::continueStageInit() {
                                        1.3 * GlobalAff::AdHeight;
     const double size = GlobalVarContainer::ButtonSize, bgap = GlobalVarContainer::ButtonGap;
 
-    fitWidth(*Languages, size);
+    FitWidth(*Languages, size);
     Languages->x = W - gap - Languages->width();
     Languages->y = bgap;
     Languages->mouseChildren = false;
     Languages->addEventListener(MouseEvent::MOUSE_DOWN, [this](Event&) { OpenLanguages(); });
     addChild(Languages);
 
-    fitHeight(*ToMenu, size);
+    FitHeight(*ToMenu, size);
     ToMenu->x = GlobalVarContainer::ButtonStartX;
     ToMenu->y = bgap;
     ToMenu->visible = false;
@@ -132,9 +118,9 @@ void ClassMenu::continueStageInit() {
     ToMenu->addEventListener(MouseEvent::MOUSE_DOWN, [this](Event&) { Resume(); });
     addChild(ToMenu);
 
-    music = symbolOrEmpty("ClassButSound");
+    music = SymbolOrEmpty("ClassButSound");
     music->gotoAndStop(1);
-    fitHeight(*music, size);
+    FitHeight(*music, size);
     music->x = Languages->x - bgap - music->width();
     music->y = bgap;
     music->mouseChildren = false;

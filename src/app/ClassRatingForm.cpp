@@ -4,6 +4,7 @@
 #include "app/GlobalVarContainer.h"
 #include "app/NumberText.h"
 #include "app/PrivateFiles.h"
+#include "app/ScreenLayout.h"
 #include "platform/device/Device.h"
 #include "platform/display/Stage.h"
 #include "platform/storage/Storage.h"
@@ -26,14 +27,7 @@ void ClassRatingForm::OnStage() {
     Cover->graphics.endFill();
     addChild(Cover);
 
-    Dialog = korvel::createSymbol("ClassRatingFormGraphics");
-    if (!Dialog) Dialog = std::make_shared<korvel::MovieClip>();
-    Dialog->setWidth(0.7 * W);
-    Dialog->scaleY = Dialog->scaleX;
-    korvel::Rect b = Dialog->getBounds(this);
-    Dialog->x += W / 2 - (b.x + b.width / 2);
-    Dialog->y += H / 2 - (b.y + b.height / 2);
-    addChild(Dialog);
+    Dialog = ScreenLayout::AddCentredDialog(*this, "ClassRatingFormGraphics", 0.7);
 
     auto onPress = [this](const char* name, void (ClassRatingForm::*fn)()) {
         auto but = Dialog->child<korvel::MovieClip>(name);

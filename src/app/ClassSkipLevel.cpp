@@ -7,6 +7,7 @@
 #include "app/GlobalVarContainer.h"
 #include "app/NumberText.h"
 #include "app/PrivateFiles.h"
+#include "app/ScreenLayout.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
@@ -41,14 +42,7 @@ void ClassSkipLevel::OnStage() {
         HalfBlock->setHeight(H);
         addChild(HalfBlock);
     }
-    Gra = korvel::createSymbol("ClassSkipLevelGra");
-    if (!Gra) Gra = std::make_shared<korvel::MovieClip>();
-    Gra->setWidth(0.8 * W);
-    Gra->scaleY = Gra->scaleX;
-    korvel::Rect b = Gra->getBounds(this);
-    Gra->x += W / 2 - (b.x + b.width / 2);
-    Gra->y += H / 2 - (b.y + b.height / 2);
-    addChild(Gra);
+    Gra = ScreenLayout::AddCentredDialog(*this, "ClassSkipLevelGra", 0.8);
 
     if (auto close = Gra->child<korvel::MovieClip>("Close")) {
         close->mouseChildren = false;

@@ -104,12 +104,40 @@ void SdlRenderer::beginFrame(std::uint32_t rgb) {
 void SdlRenderer::drawTriangles(const Vertex* vertices, int count, const int* indices,
                                 int indexCount, const Image* texture) {
     if (count <= 0) return;
-    SDL_Texture* t = texture ? impl_->textureFor(*texture) : nullptr;
-    if (texture && !t) return;
+    const SDL_Vertex* sv = reinterpret_cast<const SDL_Vertex*>(vertices);
+    if (texture) {
+        SDL_Texture* t = impl_->textureFor(*texture);
+        if (t) SDL_RenderGeometry(impl_->renderer, t, sv, count, indices, indexCount);
+        return;
+    }
     // Without a texture the renderer ignores the coordinates (the mesh keeps
-    // edge normals there).
-    SDL_RenderGeometry(impl_->renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices), count,
-                       indices, indexCount);
+    // edge normals there). Runs of fully opaque triangles are drawn without
+    // blending: the same pixels, but the software renderer blends each
+    // triangle through a scratch surface of its own, which is slow.
+    if (!indices) {
+        SDL_RenderGeometry(impl_->renderer, nullptr, sv, count, nullptr, 0);
+        return;
+    }
+    auto opaque = [&](int tri) {
+        for (int k = 0; k < 3; ++k) {
+            int i = indices[tri * 3 + k];
+            if (i < 0 || i >= count || vertices[i].a != 255) return false;
+        }
+        return true;
+    };
+    const int tris = indexCount / 3;
+    int start = 0;
+    while (start < tris) {
+        bool runOpaque = opaque(start);
+        int end = start + 1;
+        while (end < tris && opaque(end) == runOpaque) ++end;
+        SDL_SetRenderDrawBlendMode(impl_->renderer,
+                                   runOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(impl_->renderer, nullptr, sv, count, indices + start * 3,
+                           (end - start) * 3);
+        start = end;
+    }
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::setClip(const Rect& r) {

@@ -105,63 +105,40 @@ int keyCodeFromSdl(int k) {
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
     if (k >= SDLK_F1 && k <= SDLK_F12) return 112 + (k - SDLK_F1);
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 97 + (k - SDLK_KP_1);
-    switch (k) {
-        case SDLK_BACKSPACE:
-            return Keys::BACKSPACE;
-        case SDLK_TAB:
-            return Keys::TAB;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            return Keys::ENTER;
-        case SDLK_ESCAPE:
-        case SDLK_AC_BACK:
-            return Keys::ESCAPE;
-        case SDLK_SPACE:
-            return Keys::SPACE;
-        case SDLK_LEFT:
-            return Keys::LEFT;
-        case SDLK_UP:
-            return Keys::UP;
-        case SDLK_RIGHT:
-            return Keys::RIGHT;
-        case SDLK_DOWN:
-            return Keys::DOWN;
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT:
-            return 16;
-        case SDLK_LCTRL:
-        case SDLK_RCTRL:
-            return 17;
-        case SDLK_LALT:
-        case SDLK_RALT:
-            return 18;
-        case SDLK_PAGEUP:
-            return 33;
-        case SDLK_PAGEDOWN:
-            return 34;
-        case SDLK_END:
-            return 35;
-        case SDLK_HOME:
-            return 36;
-        case SDLK_INSERT:
-            return 45;
-        case SDLK_DELETE:
-            return 46;
-        case SDLK_KP_0:
-            return 96;
-        case SDLK_MINUS:
-            return 189;
-        case SDLK_EQUALS:
-            return 187;
-        case SDLK_COMMA:
-            return 188;
-        case SDLK_PERIOD:
-            return 190;
-        case SDLK_SLASH:
-            return 191;
-        default:
-            return 0;
-    }
+    static const std::pair<SDL_Keycode, int> table[] = {
+        {SDLK_BACKSPACE, Keys::BACKSPACE},
+        {SDLK_TAB, Keys::TAB},
+        {SDLK_RETURN, Keys::ENTER},
+        {SDLK_KP_ENTER, Keys::ENTER},
+        {SDLK_ESCAPE, Keys::ESCAPE},
+        {SDLK_AC_BACK, Keys::ESCAPE},
+        {SDLK_SPACE, Keys::SPACE},
+        {SDLK_LEFT, Keys::LEFT},
+        {SDLK_UP, Keys::UP},
+        {SDLK_RIGHT, Keys::RIGHT},
+        {SDLK_DOWN, Keys::DOWN},
+        {SDLK_LSHIFT, 16},
+        {SDLK_RSHIFT, 16},
+        {SDLK_LCTRL, 17},
+        {SDLK_RCTRL, 17},
+        {SDLK_LALT, 18},
+        {SDLK_RALT, 18},
+        {SDLK_PAGEUP, 33},
+        {SDLK_PAGEDOWN, 34},
+        {SDLK_END, 35},
+        {SDLK_HOME, 36},
+        {SDLK_INSERT, 45},
+        {SDLK_DELETE, 46},
+        {SDLK_KP_0, 96},
+        {SDLK_MINUS, 189},
+        {SDLK_EQUALS, 187},
+        {SDLK_COMMA, 188},
+        {SDLK_PERIOD, 190},
+        {SDLK_SLASH, 191},
+    };
+    for (auto [sdl, code] : table)
+        if (sdl == k) return code;
+    return 0;
 }
 
 bool SdlWindow::pumpEvents(Runtime& rt) {

@@ -1,0 +1,36 @@
+#include "app/ScreenLayout.h"
+
+#include "app/GlobalVarContainer.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+namespace ScreenLayout {
+
+std::shared_ptr<korvel::MovieClip> SymbolOrEmpty(const std::string& className) {
+    auto clip = korvel::createSymbol(className);
+    return clip ? clip : std::make_shared<korvel::MovieClip>();
+}
+
+void FitWidth(korvel::DisplayObject& o, double w) {
+    o.setWidth(w);
+    o.scaleY = o.scaleX;
+}
+
+void FitHeight(korvel::DisplayObject& o, double h) {
+    o.setHeight(h);
+    o.scaleX = o.scaleY;
+}
+
+std::shared_ptr<korvel::MovieClip> AddCentredDialog(korvel::DisplayObjectContainer& screen,
+                                                    const std::string& className,
+                                                    double widthFraction) {
+    const double W = GlobalVarContainer::_stageWidth, H = GlobalVarContainer::_stageHeight;
+    auto dialog = SymbolOrEmpty(className);
+    FitWidth(*dialog, widthFraction * W);
+    korvel::Rect b = dialog->getBounds(&screen);
+    dialog->x += W / 2 - (b.x + b.width / 2);
+    dialog->y += H / 2 - (b.y + b.height / 2);
+    screen.addChild(dialog);
+    return dialog;
+}
+
+}  // namespace ScreenLayout

@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/display/MovieClip.h"
+
+// Placing editor symbols on screens: sizes are fractions of the stage, and a
+// symbol scaled to one side keeps its aspect.
+namespace ScreenLayout {
+
+// A clip of the symbol, or an empty clip when the library has none.
+std::shared_ptr<korvel::MovieClip> SymbolOrEmpty(const std::string& className);
+
+void FitWidth(korvel::DisplayObject& o, double w);
+void FitHeight(korvel::DisplayObject& o, double h);
+
+// Adds the dialog symbol to `screen`, scaled to `widthFraction` of the stage
+// width and centred on the stage, and returns it.
+std::shared_ptr<korvel::MovieClip> AddCentredDialog(korvel::DisplayObjectContainer& screen,
+                                                    const std::string& className,
+                                                    double widthFraction);
+
+}  // namespace ScreenLayout
