@@ -90,6 +90,8 @@ GameLogicHandler::~GameLogicHandler() {
         for (Body* b : _physicsSpace->bodies())
             if (SimulationObjectInfo* r = infoOf(*b)) r->Destroy();
     }
+    // Left without its teardown: the shared selection may hold one of our records.
+    if (_isGameInit) SimulationObjectInfo::Global_Destroy();
 }
 
 void GameLogicHandler::Init() {
@@ -125,44 +127,65 @@ void GameLogicHandler::Init() {
     for (const auto& child : children) AddElement(child);
 }
 
+namespace {
+
+// The element kinds, tested in this order against the class name.
+struct ElementKind {
+    const char* text;
+    int kind;
+    bool circle;
+    enum { Dynamic, Static, FixedUnlessDragged } body;
+    bool sensor;
+    bool byMarker;  // draggable and rotatable by the name's markers (else neither)
+    enum { Nothing, StopOwnTimeline, StopAnim, FloorLine } before;
+    enum { Stay, Frame2, Frame2IfSeveral } after;
+};
+
+constexpr ElementKind kElementKinds[] = {
+    {"KTW_GameElement_PlayerBall_", Info::ObjectType_PlayerBall, true, ElementKind::Dynamic, false,
+     false, ElementKind::Nothing, ElementKind::Stay},
+    {"KTW_GameElement_PlayerPortal_", Info::ObjectType_PlayerPortal, true, ElementKind::Static,
+     true, false, ElementKind::StopOwnTimeline, ElementKind::Stay},
+    {"KTW_GameElement_Box_Static_", Info::ObjectType_Box, false, ElementKind::FixedUnlessDragged,
+     false, true, ElementKind::FloorLine, ElementKind::Frame2IfSeveral},
+    {"KTW_GameElement_Box_Dinamic_", Info::ObjectType_Box, false, ElementKind::Dynamic, false, true,
+     ElementKind::Nothing, ElementKind::Frame2},
+    {"KTW_GameElement_Accelerator_", Info::ObjectType_Accelerator, false,
+     ElementKind::FixedUnlessDragged, true, true, ElementKind::StopAnim, ElementKind::Frame2},
+    {"KTW_GameElement_GravityChanger_", Info::ObjectType_GravityInverter, false,
+     ElementKind::FixedUnlessDragged, true, true, ElementKind::Nothing, ElementKind::Frame2},
+    {"KTW_GameElement_Spikes_", Info::ObjectType_Spikes, false, ElementKind::FixedUnlessDragged,
+     true, true, ElementKind::StopAnim, ElementKind::Frame2},
+};
+
+}  // namespace
+
 void GameLogicHandler::AddElement(const std::shared_ptr<korvel::DisplayObject>& p_visual) {
     auto clip = std::dynamic_pointer_cast<MovieClip>(p_visual);
     if (!clip || !_physicsSpace) return;
     const std::string& name = clip->className();
-    const bool draggable = nameHas(name, "_draggable_");
-    const bool rotatable = !nameHas(name, "_noRotate_");
-    const BodyType fixedType = draggable ? BodyType::Kinematic : BodyType::Static;
-
-    if (nameHas(name, "KTW_GameElement_PlayerBall_")) {
-        CreatePhysicsObjectFromTargetVisual_Circle(Info::ObjectType_PlayerBall, clip,
-                                                   BodyType::Dynamic, false, false, false);
-    } else if (nameHas(name, "KTW_GameElement_PlayerPortal_")) {
-        clip->stop();
-        CreatePhysicsObjectFromTargetVisual_Circle(Info::ObjectType_PlayerPortal, clip,
-                                                   BodyType::Static, true, false, false);
-    } else if (nameHas(name, "KTW_GameElement_Box_Static_")) {
-        if (nameHas(name, "_Floor")) CreateModeY = clip->y;
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Box, clip, fixedType, false,
-                                                draggable, rotatable);
-        if (clip->totalFrames() > 1) clip->gotoAndStop(2);
-    } else if (nameHas(name, "KTW_GameElement_Box_Dinamic_")) {
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Box, clip, BodyType::Dynamic,
-                                                false, draggable, rotatable);
-        clip->gotoAndStop(2);
-    } else if (nameHas(name, "KTW_GameElement_Accelerator_")) {
-        if (auto anim = clip->child<MovieClip>("Anim")) anim->stop();
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Accelerator, clip, fixedType, true,
-                                                draggable, rotatable);
-        clip->gotoAndStop(2);
-    } else if (nameHas(name, "KTW_GameElement_GravityChanger_")) {
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_GravityInverter, clip, fixedType,
-                                                true, draggable, rotatable);
-        clip->gotoAndStop(2);
-    } else if (nameHas(name, "KTW_GameElement_Spikes_")) {
-        if (auto anim = clip->child<MovieClip>("Anim")) anim->stop();
-        CreatePhysicsObjectFromTargetVisual_Box(Info::ObjectType_Spikes, clip, fixedType, true,
-                                                draggable, rotatable);
-        clip->gotoAndStop(2);
+    for (const ElementKind& k : kElementKinds) {
+        if (!nameHas(name, k.text)) continue;
+        const bool draggable = k.byMarker && nameHas(name, "_draggable_");
+        const bool rotatable = k.byMarker && !nameHas(name, "_noRotate_");
+        const BodyType type = k.body == ElementKind::Dynamic  ? BodyType::Dynamic
+                              : k.body == ElementKind::Static ? BodyType::Static
+                              : draggable                     ? BodyType::Kinematic
+                                                              : BodyType::Static;
+        if (k.before == ElementKind::StopOwnTimeline) clip->stop();
+        if (k.before == ElementKind::StopAnim)
+            if (auto anim = clip->child<MovieClip>("Anim")) anim->stop();
+        if (k.before == ElementKind::FloorLine && nameHas(name, "_Floor")) CreateModeY = clip->y;
+        if (k.circle)
+            CreatePhysicsObjectFromTargetVisual_Circle(k.kind, clip, type, k.sensor, draggable,
+                                                       rotatable);
+        else
+            CreatePhysicsObjectFromTargetVisual_Box(k.kind, clip, type, k.sensor, draggable,
+                                                    rotatable);
+        if (k.after == ElementKind::Frame2 ||
+            (k.after == ElementKind::Frame2IfSeveral && clip->totalFrames() > 1))
+            clip->gotoAndStop(2);
+        return;
     }
 }
 
@@ -175,20 +198,12 @@ void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Box(
     const double sx = p_visual->scaleX, sy = p_visual->scaleY;
     Body* body = _physicsSpace->createBody(p_bodyType);
     body->setUserData("objectInfo", info);
-    if (!body->addPolygon({{r.left() * sx, r.top() * sy},
-                           {r.right() * sx, r.top() * sy},
-                           {r.right() * sx, r.bottom() * sy},
-                           {r.left() * sx, r.bottom() * sy}},
-                          p_isSensor)) {
-        // Empty or flat art makes no shape: the clip stays as scenery.
-        info->Destroy();
-        _physicsSpace->removeBody(body);
-        return;
-    }
-    body->setPosition({p_visual->x, p_visual->y});
-    body->setRotation(p_visual->rotation * kRadPerDeg);
-    info->_physicsBody = body;
-    info->Init_selfReturn();
+    bool made = body->addPolygon({{r.left() * sx, r.top() * sy},
+                                  {r.right() * sx, r.top() * sy},
+                                  {r.right() * sx, r.bottom() * sy},
+                                  {r.left() * sx, r.bottom() * sy}},
+                                 p_isSensor);
+    PlaceElementBody(info, body, made, p_visual->rotation * kRadPerDeg);
 }
 
 void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Circle(
@@ -201,15 +216,22 @@ void GameLogicHandler::CreatePhysicsObjectFromTargetVisual_Circle(
                                                        p_isDraggable, p_isRotatable);
     Body* body = _physicsSpace->createBody(p_bodyType);
     body->setUserData("objectInfo", info);
-    if (!body->addCircle(radius, {}, p_isSensor)) {
-        info->Destroy();
-        _physicsSpace->removeBody(body);
+    PlaceElementBody(info, body, body->addCircle(radius, {}, p_isSensor), 0);
+}
+
+void GameLogicHandler::PlaceElementBody(const std::shared_ptr<SimulationObjectInfo>& p_info,
+                                        Body* p_body, bool p_shapeMade, double p_rotation) {
+    if (!p_shapeMade) {
+        // Empty or flat art makes no shape: the clip stays as scenery.
+        p_info->Destroy();
+        _physicsSpace->removeBody(p_body);
         return;
     }
-    body->setPosition({p_visual->x, p_visual->y});
-    body->setAngularVelocity(0);
-    info->_physicsBody = body;
-    info->Init_selfReturn();
+    p_body->setPosition({p_info->_visualObject->x, p_info->_visualObject->y});
+    p_body->setRotation(p_rotation);
+    p_body->setAngularVelocity(0);
+    p_info->_physicsBody = p_body;
+    p_info->Init_selfReturn();
 }
 
 void GameLogicHandler::FinalInit() {

@@ -53,6 +53,9 @@ class GameLogicHandler : public korvel::MovieClip {
         int p_objectType, const std::shared_ptr<korvel::MovieClip>& p_visual,
         korvel::physics::BodyType p_bodyType, bool p_isSensor, bool p_isDraggable,
         bool p_isRotatable);
+    // Positions a new element's body at its clip, or drops it when it has no shape.
+    void PlaceElementBody(const std::shared_ptr<SimulationObjectInfo>& p_info,
+                          korvel::physics::Body* p_body, bool p_shapeMade, double p_rotation);
     // False when no valid ball is left in the field.
     bool TestBalls();
     void sendStageEvent(const char* p_type);

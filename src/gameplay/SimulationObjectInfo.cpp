@@ -100,7 +100,8 @@ std::shared_ptr<SimulationObjectInfo> SimulationObjectInfo::Init_selfReturn() {
             GameEvents::SIMULATION_GRAVITY_INVERTED,
             [this](korvel::Event&) { Event_gameEvent_simulation_gravityInverted(); });
     if (_isDraggable) {
-        if (!_isGlobalMouseEvents) {
+        // Placed again when the stage that held it has gone (a level left without its teardown).
+        if (!_isGlobalMouseEvents || _stagePointer.lock() != stage) {
             _stageReleaseHook = stage->addEventListener(
                 korvel::MouseEvent::MOUSE_UP, [](korvel::Event&) { MouseEvent_MOUSE_UP_stage(); });
             _stagePointer = stage;

@@ -21,6 +21,25 @@ b2BodyType toEngine(BodyType t) {
     return b2_staticBody;
 }
 
+// Engine units (metres) to layout units and back.
+Vec2 toLayout(const b2Vec2& v, double k) {
+    return {v.x * k, v.y * k};
+}
+b2Vec2 toEngine(Vec2 v, double k) {
+    return b2Vec2(float(v.x / k), float(v.y / k));
+}
+
+// One shape with the space's material.
+void attachShape(b2Body* body, const b2Shape& shape, const Material& m, bool sensor) {
+    b2FixtureDef def;
+    def.shape = &shape;
+    def.density = float(m.density);
+    def.friction = float(m.friction);
+    def.restitution = float(m.restitution);
+    def.isSensor = sensor;
+    body->CreateFixture(&def);
+}
+
 Body* owner(b2Fixture* f) {
     return reinterpret_cast<Body*>(f->GetBody()->GetUserData().pointer);
 }
@@ -132,10 +151,7 @@ struct Space::Impl : b2ContactListener {
 // ---- Body -------------------------------------------------------------------
 
 Vec2 Body::position() const {
-    if (!body_) return {};
-    const b2Vec2& p = body_->GetPosition();
-    double k = space_->settings_.unitsPerMetre;
-    return {p.x * k, p.y * k};
+    return body_ ? toLayout(body_->GetPosition(), space_->settings_.unitsPerMetre) : Vec2{};
 }
 
 double Body::rotation() const {
@@ -143,10 +159,7 @@ double Body::rotation() const {
 }
 
 Vec2 Body::velocity() const {
-    if (!body_) return {};
-    const b2Vec2& v = body_->GetLinearVelocity();
-    double k = space_->settings_.unitsPerMetre;
-    return {v.x * k, v.y * k};
+    return body_ ? toLayout(body_->GetLinearVelocity(), space_->settings_.unitsPerMetre) : Vec2{};
 }
 
 double Body::angularVelocity() const {
@@ -155,8 +168,7 @@ double Body::angularVelocity() const {
 
 void Body::setPosition(Vec2 p) {
     if (!body_) return;
-    double k = space_->settings_.unitsPerMetre;
-    body_->SetTransform(b2Vec2(float(p.x / k), float(p.y / k)), body_->GetAngle());
+    body_->SetTransform(toEngine(p, space_->settings_.unitsPerMetre), body_->GetAngle());
     wake();
 }
 
@@ -168,8 +180,7 @@ void Body::setRotation(double radians) {
 
 void Body::setVelocity(Vec2 v) {
     if (!body_) return;
-    double k = space_->settings_.unitsPerMetre;
-    body_->SetLinearVelocity(b2Vec2(float(v.x / k), float(v.y / k)));
+    body_->SetLinearVelocity(toEngine(v, space_->settings_.unitsPerMetre));
     wake();
 }
 
@@ -197,14 +208,8 @@ bool Body::addCircle(double radius, Vec2 centre, bool sensor) {
     const Space::Settings& s = space_->settings_;
     b2CircleShape shape;
     shape.m_radius = float(radius / s.unitsPerMetre);
-    shape.m_p.Set(float(centre.x / s.unitsPerMetre), float(centre.y / s.unitsPerMetre));
-    b2FixtureDef def;
-    def.shape = &shape;
-    def.density = float(s.material.density);
-    def.friction = float(s.material.friction);
-    def.restitution = float(s.material.restitution);
-    def.isSensor = sensor;
-    body_->CreateFixture(&def);
+    shape.m_p = toEngine(centre, s.unitsPerMetre);
+    attachShape(body_, shape, s.material, sensor);
     ++shapes_;
     return true;
 }
@@ -217,7 +222,7 @@ bool Body::addPolygon(const std::vector<Vec2>& vertices, bool sensor) {
     const float weld = 0.5f * b2_linearSlop;
     for (const Vec2& v : vertices) {
         if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
-        b2Vec2 p(float(v.x / s.unitsPerMetre), float(v.y / s.unitsPerMetre));
+        b2Vec2 p = toEngine(v, s.unitsPerMetre);
         bool dup = std::any_of(pts.begin(), pts.end(), [&](const b2Vec2& q) {
             return b2DistanceSquared(p, q) < weld * weld;
         });
@@ -231,13 +236,7 @@ bool Body::addPolygon(const std::vector<Vec2>& vertices, bool sensor) {
 
     b2PolygonShape shape;
     shape.Set(hull.data(), int32(hull.size()));
-    b2FixtureDef def;
-    def.shape = &shape;
-    def.density = float(s.material.density);
-    def.friction = float(s.material.friction);
-    def.restitution = float(s.material.restitution);
-    def.isSensor = sensor;
-    body_->CreateFixture(&def);
+    attachShape(body_, shape, s.material, sensor);
     ++shapes_;
     return true;
 }
@@ -264,8 +263,7 @@ Space::Space(Vec2 gravity) : Space(gravity, Settings{}) {}
 
 Space::Space(Vec2 gravity, const Settings& settings) : settings_(settings) {
     if (!(settings_.unitsPerMetre > 0)) settings_.unitsPerMetre = 32;
-    double k = settings_.unitsPerMetre;
-    impl_ = std::make_unique<Impl>(*this, b2Vec2(float(gravity.x / k), float(gravity.y / k)));
+    impl_ = std::make_unique<Impl>(*this, toEngine(gravity, settings_.unitsPerMetre));
 }
 
 Space::~Space() {
@@ -275,13 +273,11 @@ Space::~Space() {
 }
 
 Vec2 Space::gravity() const {
-    b2Vec2 g = impl_->world.GetGravity();
-    return {g.x * settings_.unitsPerMetre, g.y * settings_.unitsPerMetre};
+    return toLayout(impl_->world.GetGravity(), settings_.unitsPerMetre);
 }
 
 void Space::setGravity(Vec2 g) {
-    double k = settings_.unitsPerMetre;
-    impl_->world.SetGravity(b2Vec2(float(g.x / k), float(g.y / k)));
+    impl_->world.SetGravity(toEngine(g, settings_.unitsPerMetre));
     wakeAll();
 }
 
