@@ -51,6 +51,10 @@ void ClassMenu::OnStage() {
         if (!didInit) loadXML();
     });
 
+    // The menu covers the play screen below it whole, whatever the background draws.
+    graphics.beginFill(0x1e2538);
+    graphics.drawRect(0, 0, W, H);
+    graphics.endFill();
     auto background = SymbolOrEmpty("ClassBackground");
     background->x = background->y = 0;
     background->setWidth(W);

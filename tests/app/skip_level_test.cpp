@@ -83,6 +83,10 @@ TEST_F(SkipLevel, CountsDownEveryTickAndRefillsOnceTheTimeHasPassed) {
     EXPECT_EQ(skipButton(*p).alpha, 1.0);
     rt->advanceTimers(3000);
     EXPECT_EQ(GlobalVarContainer::Coins, 10) << "one refill only";
+    // The cleared time is stored: a restart grants no second refill.
+    GlobalVarContainer::TimeOfNewLevel = 1;
+    GlobalVarContainer::LoadNewLevelTime();
+    EXPECT_EQ(GlobalVarContainer::TimeOfNewLevel, 0);
 
     p->Destroy();
     rt->advanceTimers(3000);  // the timer is gone with the prompt
