@@ -5,11 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/Runtime.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/SdlWindow.h"
 #include "platform/text/TextSystem.h"
 
 using namespace korvel;
@@ -74,6 +76,23 @@ void BM_StageUpdateAndDraw(benchmark::State& state) {
     state.counters["textures"] = renderer->cachedTextures();
 }
 BENCHMARK(BM_StageUpdateAndDraw)->Unit(benchmark::kMillisecond);
+
+// The same in a window on the display's renderer (hardware where there is
+// one), presenting every frame; skipped without a display.
+void BM_StageUpdateAndDrawWindow(benchmark::State& state) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    Scene scene;
+    SdlWindow window(SdlWindow::Config{540, 960, false, "stage_draw"});
+    for (auto _ : state) {
+        scene.rt.runFrames(1);
+        scene.rt.draw(window.renderer());
+    }
+    state.SetLabel(window.softwareRenderer() ? "software renderer" : "hardware renderer");
+}
+BENCHMARK(BM_StageUpdateAndDrawWindow)->Unit(benchmark::kMillisecond);
 
 // The update alone, to tell logic from rasterising.
 void BM_StageUpdateOnly(benchmark::State& state) {
