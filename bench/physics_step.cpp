@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -100,7 +101,12 @@ struct RawLevel {
                 c.m_radius = float(p.hw) / k;
                 fd.shape = &c;
             } else {
-                poly.SetAsBox(float(p.hw) / k, float(p.hh) / k);
+                // The same outline as the adapter's, so both worlds run alike.
+                b2Vec2 pts[4];
+                std::vector<Vec2> outline = boxOutline(p);
+                for (int i = 0; i < 4; ++i)
+                    pts[i].Set(float(outline[i].x / k), float(outline[i].y / k));
+                poly.Set(pts, 4);
                 fd.shape = &poly;
             }
             b->CreateFixture(&fd);
@@ -168,8 +174,32 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// Largest distance, in layout units, between the two worlds' bodies after a run.
+double worldsApart() {
+    AdapterLevel a;
+    RawLevel r;
+    const Space::Settings s;
+    for (int i = 0; i < kStepsPerRun; ++i) {
+        a.space.step(kDt);
+        r.world.Step(float(kDt), s.velocityIterations, s.positionIterations);
+    }
+    // The engine lists bodies newest first; the adapter keeps creation order.
+    std::vector<b2Body*> raw;
+    for (b2Body* b = r.world.GetBodyList(); b; b = b->GetNext()) raw.insert(raw.begin(), b);
+    double worst = 0;
+    for (size_t i = 0; i < raw.size() && i < a.space.bodies().size(); ++i) {
+        Vec2 p = a.space.bodies()[i]->position();
+        b2Vec2 q = raw[i]->GetPosition();
+        worst =
+            std::max(worst, std::hypot(p.x - q.x * s.unitsPerMetre, p.y - q.y * s.unitsPerMetre));
+    }
+    return worst;
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    std::printf("the two worlds end %.3g units apart after %d steps\n", worldsApart(),
+                kStepsPerRun);
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     if (rep.median.count("BM_RawEngine") && rep.median.count("BM_Adapter")) {
