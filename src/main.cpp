@@ -1,13 +1,14 @@
 // The korvel program: reads the command line, then runs the game.
-#include "app/Main.h"
-
 #include <cstdio>
 
 #include "app/GlobalVarContainer.h"
+#include "app/Preloader2.h"
 #include "platform/ads/Consent.h"
 #include "platform/core/Runtime.h"
 #include "platform/device/Device.h"
 #include "platform/display/Stage.h"
+#include "platform/net/NetEngine.h"
+#include "platform/net/NetworkWatcher.h"
 #include "platform/sdl/CommandLine.h"
 #include "platform/sdl/SdlWindow.h"
 #include "platform/sound/SoundManager.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-// Installs the platform services the game uses, then starts the document
-// object on the stage, as the preloader does once its work is done.
+// Installs the platform services the game uses, then starts the preloader,
+// which shows the document object once its work is done.
 void startGame(korvel::Runtime& rt, const korvel::LaunchOptions& opts) {
     std::string data = opts.dataDir.empty() ? korvel::defaultDataDir() : opts.dataDir;
     std::filesystem::path privateDir = opts.storageDir.empty()
@@ -32,8 +33,14 @@ void startGame(korvel::Runtime& rt, const korvel::LaunchOptions& opts) {
     // Label symbols localise themselves: their classes must be known before any screen is built.
     RegisterTextSymbols(korvel::SymbolLibrary::get());
 
-    GlobalVarContainer::SwitchIOSAndroid();
-    rt.stage().addChild(std::make_shared<class main>());
+    rt.install(std::make_shared<korvel::NetworkWatcher>());
+    // Fast runs move time a frame per loop turn: let transfers have a little
+    // real time each frame, or every reply would come long after its timers.
+    if (opts.fast) korvel::network().setPollWaitMs(2);
+
+    rt.stage().addChild(std::make_shared<Preloader2>());
+    // The window has its size now: the stage's first resize notice.
+    rt.stage().setSize(rt.stage().stageWidth(), rt.stage().stageHeight());
 }
 
 }  // namespace

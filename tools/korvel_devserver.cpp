@@ -13,8 +13,10 @@
 namespace {
 
 int usage(const char* why) {
-    std::fprintf(stderr, "korvel_devserver: %s\nusage: korvel_devserver [--port N] [--country TEXT] "
-                         "[--status N] [--delay MS]\n", why);
+    std::fprintf(stderr,
+                 "korvel_devserver: %s\nusage: korvel_devserver [--port N] [--country TEXT] "
+                 "[--status N] [--delay MS]\n",
+                 why);
     return 2;
 }
 
@@ -28,11 +30,16 @@ int main(int argc, char** argv) {
         if (a == "--help") return usage("a local server for development");
         if (i + 1 >= argc) return usage(("missing value for " + a).c_str());
         const char* v = argv[++i];
-        if (a == "--port") port = std::atoi(v);
-        else if (a == "--country") country = v;
-        else if (a == "--status") status = std::atoi(v);
-        else if (a == "--delay") delay = std::atoi(v);
-        else return usage(("unknown option " + a).c_str());
+        if (a == "--port")
+            port = std::atoi(v);
+        else if (a == "--country")
+            country = v;
+        else if (a == "--status")
+            status = std::atoi(v);
+        else if (a == "--delay")
+            delay = std::atoi(v);
+        else
+            return usage(("unknown option " + a).c_str());
     }
 
     sigset_t stop;

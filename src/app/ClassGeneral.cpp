@@ -18,7 +18,9 @@ ClassGeneral::ClassGeneral() {
     addEventListener(Event::ADDED_TO_STAGE, [this](Event&) { Start(); });
 }
 
-ClassGeneral::~ClassGeneral() { korvel::clearTimer(NetworkChangeTimer); }
+ClassGeneral::~ClassGeneral() {
+    korvel::clearTimer(NetworkChangeTimer);
+}
 
 void ClassGeneral::Start() {
     if (started_) return;
@@ -26,7 +28,8 @@ void ClassGeneral::Start() {
     GlobalVarContainer::SwitchIOSAndroid();
     GlobalAff::InitAff();
     addEventListener(Event::NETWORK_CHANGE, [this](Event&) { onNetworkChange(); });
-    InternetCheckDomains = {GlobalVarContainer::MainDomain, GlobalVarContainer::SecondInternetCheck};
+    InternetCheckDomains = {GlobalVarContainer::MainDomain,
+                            GlobalVarContainer::SecondInternetCheck};
     InternetCheckDomainsCounter = 0;
     if (!GlobalVarContainer::IsConnected) onNetworkChange();
     WriteTimesOpen();
@@ -52,7 +55,8 @@ void ClassGeneral::netConnectivity(korvel::UrlMonitor* probe, bool available) {
     // The probe is still sending this notice to its other hearers: keep it
     // until the next answer instead of dropping it now.
     retired_.clear();
-    auto it = std::find_if(probes_.begin(), probes_.end(), [&](auto& p) { return p.get() == probe; });
+    auto it =
+        std::find_if(probes_.begin(), probes_.end(), [&](auto& p) { return p.get() == probe; });
     if (it != probes_.end()) {
         retired_.push_back(std::move(*it));
         probes_.erase(it);
@@ -72,7 +76,8 @@ void ClassGeneral::netConnectivity(korvel::UrlMonitor* probe, bool available) {
         onNetworkChange();
 }
 
-ClassGeneral::CountStep ClassGeneral::NextCount(bool exists, const std::optional<std::string>& text) {
+ClassGeneral::CountStep ClassGeneral::NextCount(bool exists,
+                                                const std::optional<std::string>& text) {
     double count = 0;
     if (exists && text) count = NumberText::parse(*text).value_or(std::nan(""));
     count += 1;

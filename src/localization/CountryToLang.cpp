@@ -192,7 +192,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 196> kRows{{
     {"tw", "zh-tw,zh-cn"},
     {"tz", "sw,en,ar"},
     {"ua", "uk,ru,ro,pl,hu"},
-    {"ug", "en,ar,lg,ln,lu,nd,ng,nr,rn,sn,st,sw,ss,tn,ts,tw,ve,wo,xh,yo,zu,ak,bm,ny,ee,ff,hz,ig,ki,rw,kg,kj"},
+    {"ug",
+     "en,ar,lg,ln,lu,nd,ng,nr,rn,sn,st,sw,ss,tn,ts,tw,ve,wo,xh,yo,zu,ak,bm,ny,ee,ff,hz,ig,ki,rw,kg,"
+     "kj"},
     {"us", "en,es"},
     {"uy", "es"},
     {"uz", "uz,ru,tg"},
@@ -211,12 +213,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 196> kRows{{
 }  // namespace
 
 std::string CountryToLang(std::string_view Country) {
-    auto it = std::lower_bound(kRows.begin(), kRows.end(), Country,
-                               [](const auto& row, std::string_view key) { return row.first < key; });
+    auto it =
+        std::lower_bound(kRows.begin(), kRows.end(), Country,
+                         [](const auto& row, std::string_view key) { return row.first < key; });
     if (it == kRows.end() || it->first != Country) return {};
     return std::string(it->second);
 }
 
-std::span<const std::pair<std::string_view, std::string_view>> CountryToLangTable() { return kRows; }
+std::span<const std::pair<std::string_view, std::string_view>> CountryToLangTable() {
+    return kRows;
+}
 
 }  // namespace korvel

@@ -120,7 +120,8 @@ TEST_F(General, BothFailingRestsThirtySecondsBetweenCycles) {
 }
 
 TEST_F(General, ProbeInFlightIsStillAnsweredAfterANetworkChange) {
-    server.on("/main", std::vector<TestReply>{TestReply::delayed(300, "slow"), TestReply::withStatus(404)});
+    server.on("/main",
+              std::vector<TestReply>{TestReply::delayed(300, "slow"), TestReply::withStatus(404)});
     server.on("/second", TestReply::withStatus(404));
     start();
     rt.runFrames(2);
@@ -136,8 +137,16 @@ TEST_F(General, LaunchCounters) {
         std::optional<std::string> before;  // nothing: no file
         std::string after;
     } cases[] = {
-        {std::nullopt, "1"}, {"9", "10"}, {"10000", "10001"}, {"", "1"},
-        {"\xEF\xBB\xBF" "7", "8"}, {" 12 ", "13"}, {"abc", "NaN"}, {"NaN", "NaN"},
+        {std::nullopt, "1"},
+        {"9", "10"},
+        {"10000", "10001"},
+        {"", "1"},
+        {"\xEF\xBB\xBF"
+         "7",
+         "8"},
+        {" 12 ", "13"},
+        {"abc", "NaN"},
+        {"NaN", "NaN"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.before.value_or("(none)"));

@@ -19,8 +19,9 @@ TEST(CountryToLang, Lookups) {
         {"ch", "de,fr,it,rm"},
         {"il", "iw,en,ar,ru"},
         {"in", "hi,en,bn,gu,ks,ml,mr,or,pa,ta,te,ur,kn,as,sa,sd,sd"},
-        {"ug", "en,ar,lg,ln,lu,nd,ng,nr,rn,sn,st,sw,ss,tn,ts,tw,ve,wo,xh,yo,zu,ak,bm,ny,ee,ff,hz,ig,"
-               "ki,rw,kg,kj"},
+        {"ug",
+         "en,ar,lg,ln,lu,nd,ng,nr,rn,sn,st,sw,ss,tn,ts,tw,ve,wo,xh,yo,zu,ak,bm,ny,ee,ff,hz,ig,"
+         "ki,rw,kg,kj"},
         {"my", "mg,en,zh-cn,ta,te,ml"},
         {"sl", "en,en,fr"},
         {"mm", "my"},
@@ -63,9 +64,11 @@ TEST(CountryToLang, TableShape) {
         ++rowLengths[n];
     }
     EXPECT_EQ(keys.size(), 196u);
-    EXPECT_EQ(rowLengths, (std::map<std::size_t, int>{{1, 47}, {2, 69}, {3, 45}, {4, 19}, {5, 10},
-                                                       {6, 3}, {7, 1}, {17, 1}, {32, 1}}));
+    EXPECT_EQ(rowLengths,
+              (std::map<std::size_t, int>{
+                  {1, 47}, {2, 69}, {3, 45}, {4, 19}, {5, 10}, {6, 3}, {7, 1}, {17, 1}, {32, 1}}));
     EXPECT_EQ(codes.size(), 137u);
     EXPECT_EQ(codes.count("he"), 0u);  // Hebrew is "iw"
-    for (const char* c : {"iw", "zh-cn", "zh-tw", "aa", "xh", "my", "wo"}) EXPECT_EQ(codes.count(c), 1u) << c;
+    for (const char* c : {"iw", "zh-cn", "zh-tw", "aa", "xh", "my", "wo"})
+        EXPECT_EQ(codes.count(c), 1u) << c;
 }

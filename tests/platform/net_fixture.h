@@ -3,9 +3,9 @@
 
 #include <functional>
 
-#include "testserver/TestServer.h"
 #include "platform/TestRuntime.h"
 #include "platform/net/NetEngine.h"
+#include "testserver/TestServer.h"
 
 namespace korvel::test {
 

@@ -48,10 +48,13 @@ TEST_F(LoaderQueueTest, EachFailureKindIsReportedOnceThenCompletionOnce) {
         LoadError expected;
         long status;
     } cases[] = {
-        {"not found", TestReply::withStatus(404, "missing"), LoaderQueue::textLimits(), LoadError::Http, 404},
-        {"server error", TestReply::withStatus(500, "oops"), LoaderQueue::textLimits(), LoadError::Http, 500},
+        {"not found", TestReply::withStatus(404, "missing"), LoaderQueue::textLimits(),
+         LoadError::Http, 404},
+        {"server error", TestReply::withStatus(500, "oops"), LoaderQueue::textLimits(),
+         LoadError::Http, 500},
         {"reset", TestReply::reset(), LoaderQueue::textLimits(), LoadError::Transport, 0},
-        {"cut short", TestReply::truncated("0123456789abcdef"), LoaderQueue::textLimits(), LoadError::Transport, 200},
+        {"cut short", TestReply::truncated("0123456789abcdef"), LoaderQueue::textLimits(),
+         LoadError::Transport, 200},
         {"time-out", TestReply::delayed(5000, "late"), shortWait, LoadError::Timeout, 0},
         {"oversize with length", TestReply::generated(5000), small, LoadError::TooLarge, 200},
         {"oversize chunked", TestReply::generated(200000, true), small, LoadError::TooLarge, 200},

@@ -24,10 +24,8 @@ TEST_F(UrlMonitorTest, OneAnswerPerProbe) {
         std::string url;
         bool available;
     } cases[] = {
-        {server.url("/up"), true},
-        {server.url("/down"), false},
-        {server.url("/missing"), false},
-        {server.url("/hang"), false},
+        {server.url("/up"), true},       {server.url("/down"), false},
+        {server.url("/missing"), false}, {server.url("/hang"), false},
         {"http://127.0.0.1:1/", false},  // nothing listens there
         {"ftp://127.0.0.1/", false},
     };

@@ -23,7 +23,9 @@ TestReply TestReply::text(std::string body, int status) {
     r.body = std::move(body);
     return r;
 }
-TestReply TestReply::withStatus(int status, std::string body) { return text(std::move(body), status); }
+TestReply TestReply::withStatus(int status, std::string body) {
+    return text(std::move(body), status);
+}
 TestReply TestReply::delayed(int ms, std::string body) {
     TestReply r = text(std::move(body));
     r.delayMs = ms;
@@ -153,7 +155,8 @@ struct TestServer::Impl {
             auto body = std::make_shared<std::string>(rep.body);
             res.set_content_provider(body->size(), rep.contentType,
                                      [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (offset == 0) sink.write(body->data(), body->size() / 2);
+                                         if (offset == 0)
+                                             sink.write(body->data(), body->size() / 2);
                                          return false;
                                      });
         } else if (rep.bodyBytes > 0) {
@@ -173,7 +176,8 @@ struct TestServer::Impl {
                     });
             } else {
                 res.set_content_provider(
-                    total, rep.contentType, [=](size_t offset, size_t length, httplib::DataSink& sink) {
+                    total, rep.contentType,
+                    [=](size_t offset, size_t length, httplib::DataSink& sink) {
                         std::size_t n = std::min({chunk->size(), length, total - offset});
                         return sink.write(chunk->data(), n);
                     });
@@ -190,7 +194,9 @@ TestServer::TestServer(int port) : impl_(std::make_unique<Impl>()) {
     auto& s = impl_->server;
     s.new_task_queue = [] { return new httplib::ThreadPool(6); };
     s.set_keep_alive_max_count(1);
-    auto h = [this](const httplib::Request& req, httplib::Response& res) { impl_->handle(req, res); };
+    auto h = [this](const httplib::Request& req, httplib::Response& res) {
+        impl_->handle(req, res);
+    };
     s.Get(".*", h);
     s.Post(".*", h);
     s.Put(".*", h);
@@ -204,7 +210,9 @@ TestServer::TestServer(int port) : impl_(std::make_unique<Impl>()) {
     while (!s.is_running()) std::this_thread::yield();
 }
 
-TestServer::~TestServer() { stop(); }
+TestServer::~TestServer() {
+    stop();
+}
 
 void TestServer::stop() {
     {
@@ -216,9 +224,15 @@ void TestServer::stop() {
     if (impl_->thread.joinable()) impl_->thread.join();
 }
 
-int TestServer::port() const { return impl_->port; }
-std::string TestServer::base() const { return "http://127.0.0.1:" + std::to_string(impl_->port); }
-std::string TestServer::url(const std::string& path) const { return base() + path; }
+int TestServer::port() const {
+    return impl_->port;
+}
+std::string TestServer::base() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->port);
+}
+std::string TestServer::url(const std::string& path) const {
+    return base() + path;
+}
 
 void TestServer::on(const std::string& path, TestReply reply) {
     on(path, std::vector<TestReply>{std::move(reply)});

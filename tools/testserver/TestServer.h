@@ -20,9 +20,9 @@ struct TestReply {
     std::string body;
     std::string contentType = "text/plain";
     std::vector<std::pair<std::string, std::string>> headers;
-    int delayMs = 0;             // wait before answering (ended early when the server stops)
-    std::size_t bodyBytes = 0;   // > 0: a generated body of this many bytes instead of `body`
-    bool chunked = false;        // a generated body is sent without a length
+    int delayMs = 0;            // wait before answering (ended early when the server stops)
+    std::size_t bodyBytes = 0;  // > 0: a generated body of this many bytes instead of `body`
+    bool chunked = false;       // a generated body is sent without a length
     Fault fault = Fault::None;
 
     static TestReply text(std::string body, int status = 200);
@@ -49,7 +49,7 @@ struct TestRequest {
 // an unknown path answers 404. It is listening when the constructor returns
 // and answers every request on a fresh connection. Thread-safe.
 class TestServer {
-public:
+  public:
     using Handler = std::function<TestReply(const TestRequest&)>;
 
     explicit TestServer(int port = 0);
@@ -58,11 +58,11 @@ public:
     TestServer& operator=(const TestServer&) = delete;
 
     int port() const;
-    std::string base() const;                         // "http://127.0.0.1:PORT"
-    std::string url(const std::string& path) const;   // base() + path
+    std::string base() const;                        // "http://127.0.0.1:PORT"
+    std::string url(const std::string& path) const;  // base() + path
 
-    void on(const std::string& path, TestReply reply);               // every time
-    void on(const std::string& path, std::vector<TestReply> replies); // in turn, the last repeats
+    void on(const std::string& path, TestReply reply);                 // every time
+    void on(const std::string& path, std::vector<TestReply> replies);  // in turn, the last repeats
     void on(const std::string& path, Handler handler);
     void off(const std::string& path);
     void otherwise(TestReply reply);  // the answer for unknown paths
@@ -74,7 +74,7 @@ public:
     // Stops listening and ends waiting replies; the destructor does it too.
     void stop();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -84,11 +84,11 @@ void LoaderQueue::load() {
     for (auto& it : items_) {
         it.state = State::Loading;
         TransferRequest req{it.url, it.limits};
-        it.transfer = engine->start(std::move(req), [this, alive, gen, name = it.name](
-                                                        TransferResult&& r) {
-            auto a = alive.lock();
-            if (a && *a) finished(name, gen, std::move(r));
-        });
+        it.transfer =
+            engine->start(std::move(req), [this, alive, gen, name = it.name](TransferResult&& r) {
+                auto a = alive.lock();
+                if (a && *a) finished(name, gen, std::move(r));
+            });
     }
 }
 
@@ -166,9 +166,9 @@ void LoaderQueue::unload(const std::string& item) {
 
 void LoaderQueue::remove(const std::string& item) {
     unload(item);
-    items_.erase(std::remove_if(items_.begin(), items_.end(),
-                                [&](auto& i) { return i.name == item; }),
-                 items_.end());
+    items_.erase(
+        std::remove_if(items_.begin(), items_.end(), [&](auto& i) { return i.name == item; }),
+        items_.end());
 }
 
 void LoaderQueue::unload() {

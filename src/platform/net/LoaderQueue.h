@@ -15,7 +15,7 @@ enum class LoaderItemKind { Text, Binary };
 // Sent by a queue for each failed item ("itemFailed") and once when every
 // item has finished ("complete").
 class LoaderEvent : public Event {
-public:
+  public:
     LoaderEvent(std::string type, std::string item = {}, LoadError error = LoadError::None,
                 long status = 0)
         : Event(std::move(type)), item(std::move(item)), error(error), status(status) {}
@@ -36,7 +36,7 @@ public:
 // A failed item gives no content; a reply with an empty body gives the empty
 // text. Destroying the queue stops its transfers, and nothing fires afterwards.
 class LoaderQueue : public EventDispatcher {
-public:
+  public:
     explicit LoaderQueue(std::string name);
     ~LoaderQueue() override;
 
@@ -74,7 +74,7 @@ public:
     // unload(), forget every item and every hearer.
     void dispose();
 
-private:
+  private:
     enum class State { Idle, Loading, Done, Failed };
     struct Item {
         std::string name, url;

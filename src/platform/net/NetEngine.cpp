@@ -19,12 +19,18 @@ namespace korvel {
 
 const char* loadErrorName(LoadError e) {
     switch (e) {
-        case LoadError::None: return "none";
-        case LoadError::BadUrl: return "bad-url";
-        case LoadError::Http: return "http";
-        case LoadError::Transport: return "transport";
-        case LoadError::Timeout: return "timeout";
-        case LoadError::TooLarge: return "too-large";
+        case LoadError::None:
+            return "none";
+        case LoadError::BadUrl:
+            return "bad-url";
+        case LoadError::Http:
+            return "http";
+        case LoadError::Transport:
+            return "transport";
+        case LoadError::Timeout:
+            return "timeout";
+        case LoadError::TooLarge:
+            return "too-large";
     }
     return "?";
 }
@@ -75,7 +81,9 @@ curl_socket_t openLoopbackSocket(void*, curlsocktype, curl_sockaddr* a) {
     return socket(a->family, a->socktype, a->protocol);
 }
 
-long clampMs(double ms) { return ms < 1 ? 1L : static_cast<long>(std::min(ms, 86400000.0)); }
+long clampMs(double ms) {
+    return ms < 1 ? 1L : static_cast<long>(std::min(ms, 86400000.0));
+}
 
 }  // namespace
 
@@ -192,8 +200,7 @@ TransferId NetEngine::start(TransferRequest req, std::function<void(TransferResu
     curl_easy_setopt(e, CURLOPT_USERAGENT, "Korvel/1.0");
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, clampMs(t->req.limits.connectTimeoutMs));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, clampMs(t->req.limits.totalTimeoutMs));
-    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(t->req.limits.maxBytes));
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->req.limits.maxBytes));
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
@@ -219,7 +226,9 @@ bool NetEngine::cancel(TransferId id) {
     return true;
 }
 
-std::size_t NetEngine::active() const { return impl_->live.size() + impl_->refused.size(); }
+std::size_t NetEngine::active() const {
+    return impl_->live.size() + impl_->refused.size();
+}
 
 void NetEngine::pump() {
     Impl& im = *impl_;
@@ -267,8 +276,12 @@ void NetEngine::pump() {
         if (im.answering.erase(a.id) && a.done) a.done(std::move(a.result));
 }
 
-void NetEngine::setLoopbackOnly(bool on) { loopbackFlag() = on ? 1 : 0; }
-bool NetEngine::loopbackOnly() { return loopbackFlag() != 0; }
+void NetEngine::setLoopbackOnly(bool on) {
+    loopbackFlag() = on ? 1 : 0;
+}
+bool NetEngine::loopbackOnly() {
+    return loopbackFlag() != 0;
+}
 
 std::shared_ptr<NetEngine> networkPtr() {
     Runtime& rt = Runtime::get();
@@ -278,6 +291,8 @@ std::shared_ptr<NetEngine> networkPtr() {
     return e;
 }
 
-NetEngine& network() { return *networkPtr(); }
+NetEngine& network() {
+    return *networkPtr();
+}
 
 }  // namespace korvel

@@ -34,9 +34,9 @@ struct TransferRequest {
 
 struct TransferResult {
     LoadError error = LoadError::None;
-    long status = 0;       // last HTTP status, 0 when none arrived
-    std::string body;      // only when error == None
-    std::string message;   // a short reason for traces
+    long status = 0;      // last HTTP status, 0 when none arrived
+    std::string body;     // only when error == None
+    std::string message;  // a short reason for traces
     bool ok() const { return error == LoadError::None; }
 };
 
@@ -46,7 +46,7 @@ using TransferId = std::uint64_t;
 // per frame). Results are delivered on the main thread from inside the pump.
 // Installed on the runtime as a service; see network().
 class NetEngine : public std::enable_shared_from_this<NetEngine> {
-public:
+  public:
     explicit NetEngine(Runtime& rt);
     ~NetEngine();
     NetEngine(const NetEngine&) = delete;
@@ -73,7 +73,7 @@ public:
     static void setLoopbackOnly(bool on);
     static bool loopbackOnly();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     Runtime& rt_;

@@ -18,7 +18,9 @@ NetworkWatcher::NetworkWatcher(double intervalMs, Snapshot snapshot)
     timer_ = setInterval(intervalMs, [this] { check(); });
 }
 
-NetworkWatcher::~NetworkWatcher() { clearTimer(timer_); }
+NetworkWatcher::~NetworkWatcher() {
+    clearTimer(timer_);
+}
 
 std::string NetworkWatcher::interfaces() {
     ifaddrs* list = nullptr;

@@ -11,7 +11,7 @@ namespace korvel {
 // including to none. A desktop stands in this way for the phone's
 // connectivity broadcast; the check is cheap and runs every few seconds.
 class NetworkWatcher {
-public:
+  public:
     using Snapshot = std::function<std::string()>;
     explicit NetworkWatcher(double intervalMs = 3000, Snapshot snapshot = interfaces);
     ~NetworkWatcher();
@@ -23,7 +23,7 @@ public:
     // Compares now; sends the notice on a change.
     void check();
 
-private:
+  private:
     Snapshot snapshot_;
     std::string last_;
     TimerId timer_ = kNoTimer;

@@ -8,7 +8,7 @@
 namespace korvel {
 
 class StatusEvent : public Event {
-public:
+  public:
     StatusEvent(bool available, long code) : Event(TYPE), available(available), code(code) {}
     bool available;
     long code;  // HTTP status of the answer, 0 when none arrived
@@ -19,7 +19,7 @@ public:
 // when a 2xx status arrives within the probe's time limits. Each start()
 // gives exactly one "status" notice, from a later frame, unless stopped first.
 class UrlMonitor : public EventDispatcher {
-public:
+  public:
     explicit UrlMonitor(std::string url, TransferLimits limits = probeLimits());
     ~UrlMonitor() override;
 
@@ -33,7 +33,7 @@ public:
     bool available() const { return available_; }
     const std::string& url() const { return url_; }
 
-private:
+  private:
     std::string url_;
     TransferLimits limits_;
     std::weak_ptr<NetEngine> engine_;

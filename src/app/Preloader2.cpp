@@ -1,0 +1,228 @@
+#include "app/Preloader2.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/GlobalVarContainer.h"
+#include "app/Main.h"
+#include "localization/CountryToLang.h"
+#include "platform/core/Runtime.h"
+#include "platform/display/Stage.h"
+#include "platform/net/LoaderQueue.h"
+#include "platform/storage/Storage.h"
+#include "platform/symbols/SymbolLibrary.h"
+
+using korvel::Event;
+
+namespace {
+
+korvel::Storage* privateStorage() {
+    return korvel::Runtime::exists() ? korvel::Runtime::get().service<korvel::Storage>() : nullptr;
+}
+
+// Characters of a UTF-8 text; nothing when the bytes are not UTF-8.
+std::optional<std::size_t> countCharacters(const std::string& s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80           ? 1
+                          : (c >> 5) == 0x6  ? 2
+                          : (c >> 4) == 0xE  ? 3
+                          : (c >> 3) == 0x1E ? 4
+                                             : 0;
+        if (len == 0 || i + len > s.size()) return std::nullopt;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return std::nullopt;
+        i += len;
+    }
+    return n;
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+}  // namespace
+
+ModuleLoader::ModuleLoader(Factory make, double frameRate, double loadMs)
+    : make_(std::move(make)), frameRate_(frameRate), loadMs_(loadMs) {}
+
+ModuleLoader::~ModuleLoader() {
+    korvel::clearTimer(timer_);
+}
+
+void ModuleLoader::load() {
+    korvel::clearTimer(timer_);
+    timer_ = korvel::setTimeout(loadMs_, [this] {
+        timer_ = korvel::kNoTimer;
+        try {
+            content_ = make_ ? make_() : nullptr;
+        } catch (...) {
+            content_.reset();
+        }
+        Event e(content_ ? Event::COMPLETE : IO_ERROR);
+        dispatchEvent(e);
+    });
+}
+
+std::shared_ptr<ModuleLoader> ModuleLoader::mainModule() {
+    return std::make_shared<ModuleLoader>([] { return std::make_shared<class main>(); }, 60);
+}
+
+Preloader2::Preloader2(std::shared_ptr<ModuleLoader> moduleLoader)
+    : loader(std::move(moduleLoader)),
+      CountryFile(GlobalVarContainer::CountryFileName),
+      LanguageFile(GlobalVarContainer::LanguageFileName) {
+    splashScreen = korvel::createSymbol("preloadmovie");
+    if (!splashScreen) splashScreen = std::make_shared<korvel::MovieClip>();
+    GlobalVarContainer::SwitchIOSAndroid();
+    addEventListener(Event::ADDED_TO_STAGE, [this](Event&) { onStage(); });
+}
+
+Preloader2::~Preloader2() {
+    korvel::clearTimer(FinishTimer);
+    korvel::clearTimer(startTimer_);
+    korvel::clearTimer(retryTimer_);
+    if (resizeListener_ && korvel::Runtime::exists())
+        korvel::Runtime::get().stage().removeEventListener(resizeListener_);
+}
+
+std::string Preloader2::CountryToLang(const std::string& Country) {
+    return korvel::CountryToLang(Country);
+}
+
+// Our stage is never scaled and its origin is the window's top-left corner,
+// so there is no alignment or scale mode to set; only the first resize counts.
+void Preloader2::onStage() {
+    if (onStage_) return;
+    onStage_ = true;
+    resizeListener_ = stage()->addEventListener(Event::RESIZE, [this](Event&) { onFirstResize(); });
+}
+
+void Preloader2::onFirstResize() {
+    korvel::Stage& st = korvel::Runtime::get().stage();
+    st.removeEventListener(resizeListener_);
+    resizeListener_ = 0;
+    double w = st.stageWidth(), h = st.stageHeight();
+    if (!GlobalVarContainer::IsWindows) {
+        // The window is this host's whole screen; visible bounds narrow it
+        // when known.
+        const korvel::Rect& b = GlobalVarContainer::_screenBounds;
+        if (b.width > 0) w = std::min(w, b.width);
+        if (b.height > 0) h = std::min(h, b.height);
+    }
+    GlobalVarContainer::_stageWidth = std::min(w, h);
+    GlobalVarContainer::_stageHeight = std::max(w, h);
+    initThis();
+}
+
+void Preloader2::initThis() {
+    korvel::Storage* st = privateStorage();
+    if (!st || !st->exists(CountryFile))
+        GetCountry();
+    else
+        GotCountry = true;
+
+    addChild(splashScreen);
+    korvel::Rect r = splashScreen->getBounds(splashScreen.get());
+    if (r.width > 0 && r.height > 0) {
+        double s = std::min(GlobalVarContainer::_stageWidth / r.width,
+                            GlobalVarContainer::_stageHeight / r.height);
+        splashScreen->scaleX = splashScreen->scaleY = s;
+        splashScreen->x = (GlobalVarContainer::_stageWidth - r.width * s) / 2 - r.x * s;
+        splashScreen->y = (GlobalVarContainer::_stageHeight - r.height * s) / 2 - r.y * s;
+    }
+    startTimer_ = korvel::setTimeout(50, [this] {
+        startTimer_ = korvel::kNoTimer;
+        StartLoading();
+    });
+}
+
+void Preloader2::GetCountry() {
+    queue = std::make_shared<korvel::LoaderQueue>("CountryDownload");
+    queue->addText("CountryFile", GlobalVarContainer::MainDomain + "/NewGeo/country.php");
+    queue->addEventListener(korvel::LoaderEvent::COMPLETE,
+                            [this](Event&) { completeHandler_Country(); });
+    queue->load();
+}
+
+void Preloader2::StartLoading() {
+    StartTime = korvel::nowMs();
+    loader->addEventListener(Event::COMPLETE, [this](Event&) { done(); });
+    loader->addEventListener(ModuleLoader::IO_ERROR, [](Event&) {});
+    loader->load();
+}
+
+void Preloader2::completeHandler_Country() {
+    std::optional<std::string> content = queue->getText("CountryFile");
+    // Only UTF-8 text is a reply; anything else counts as unusable.
+    std::optional<std::size_t> chars = content ? countCharacters(*content) : std::nullopt;
+    if (content && chars && *chars <= 4) {
+        std::string code = lowerAscii(*content);
+        GlobalVarContainer::Country = code;
+        korvel::Storage* st = privateStorage();
+        // A file that cannot be written leaves the reply unusable: the hand-over
+        // is not held up and the one retry still follows.
+        if (st && st->writeText(CountryFile, code + "|" + CountryToLang(code))) {
+            GotCountry = true;
+            GlobalVarContainer::JustGotCountry = true;
+            if (st->exists(LanguageFile)) st->remove(LanguageFile);
+        }
+    }
+    AfterTryCountry();
+}
+
+void Preloader2::AfterTryCountry() {
+    double t = korvel::nowMs() - StartTime;
+    if (LoadingDone) {
+        if (t > MinTime)
+            Finish();
+        else
+            armFinish(MinTime - t);
+    }
+    // GotCountry is true from here on, so a launch retries at most once.
+    if (!GotCountry)
+        retryTimer_ = korvel::setTimeout(RetryCountryMs, [this] { TryLoadingCountryAgain(); });
+    GotCountry = true;
+}
+
+void Preloader2::TryLoadingCountryAgain() {
+    if (queue) queue->load();
+}
+
+void Preloader2::done() {
+    LoadingDone = true;
+    double t = korvel::nowMs() - StartTime;
+    if (GotCountry) {
+        if (t > MinTime)
+            Finish();
+        else if (MinTime - t > 0)
+            armFinish(MinTime - t);
+        else
+            Finish();
+    } else if (TimeoutCountry - t > 0) {
+        armFinish(TimeoutCountry - t);
+        if (auto sign = splashScreen->getChildByName("Animation")) sign->visible = true;
+    } else {
+        Finish();
+    }
+}
+
+void Preloader2::armFinish(double ms) {
+    korvel::clearTimer(FinishTimer);
+    FinishTimer = korvel::setTimeout(ms, [this] {
+        FinishTimer = korvel::kNoTimer;
+        Finish();
+    });
+}
+
+void Preloader2::Finish() {
+    if (Finished) return;
+    Finished = true;
+    korvel::clearTimer(FinishTimer);
+    if (splashScreen->parent()) removeChild(splashScreen);
+    if (korvel::Runtime::exists()) korvel::Runtime::get().stage().frameRate = loader->frameRate();
+    if (auto module = loader->content()) addChild(module);
+}
