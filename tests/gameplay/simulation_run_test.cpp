@@ -257,13 +257,11 @@ TEST_F(GameplayTest, CollisionSoundsGoWithTheImpulse) {
     for (auto v : table)
         EXPECT_NEAR(GameLogicHandler::CollisionSoundVolume(v.s), v.volume, 1e-9) << v.s;
 
-    // A drop makes a full sound, a gentle touch none; balls with balls make none.
+    // A drop makes a full sound, a gentle touch none.
     makeLevel();
     add("KTW_GameElement_Box_Static_5", 270, 560);
     add(kBall, 150, 200);
     add(kBall, 270, 528);  // resting 1 unit above the box
-    add(kBall, 420, 420);
-    add(kBall, 420, 470);
     level->FinalInit();
     level->isSimulationInProgress_Set(true);
     rt.runFrames(8);
@@ -274,6 +272,23 @@ TEST_F(GameplayTest, CollisionSoundsGoWithTheImpulse) {
     EXPECT_EQ(played.name.rfind("QB_PongSound_", 0), 0u);
     EXPECT_EQ(played.volume, 1);
     EXPECT_EQ(played.pan, 0);
+
+    // Hard hits of a ball on a ball and of a box on a box are silent; a ball on a box is not.
+    level->Destroy();
+    sound->clearPlayedEffects();
+    makeLevel("KT_GameLevelElements_1", noGravity);
+    std::pair<std::string, Vec2> moving[] = {{kBall, {200, 300}},  {kBall, {300, 300}},
+                                             {kCrate, {200, 450}}, {kCrate, {300, 450}},
+                                             {kBall, {200, 600}},  {kCrate, {300, 600}}};
+    std::vector<std::shared_ptr<korvel::MovieClip>> clips;
+    for (auto& [cls, at] : moving) clips.push_back(add(cls, at.x, at.y));
+    level->FinalInit();
+    level->isSimulationInProgress_Set(true);
+    for (size_t i = 0; i < clips.size(); ++i)
+        info(clips[i])->_physicsBody->setVelocity({i % 2 ? -300.0 : 300.0, 0});
+    rt.runFrames(20);
+    ASSERT_EQ(sound->playedEffects().size(), 1u);
+    EXPECT_EQ(sound->playedEffects()[0].volume, 1);
 }
 
 TEST_F(GameplayTest, TeardownCancelsThePendingWinAndEmptiesTheLevel) {
