@@ -75,13 +75,7 @@ void MovieClip::showFrame(int frame) {
             if (!obj) continue;
             obj->name = item.name;
         }
-        obj->x = item.x;
-        obj->y = item.y;
-        obj->rotation = item.rotation;
-        obj->scaleX = item.scaleX;
-        obj->scaleY = item.scaleY;
-        obj->alpha = item.alpha;
-        if (fresh) obj->visible = item.visible;
+        item.place(*obj, fresh);
         placed.push_back(obj);
     }
     for (std::size_t i = 0; i < old.size(); ++i)

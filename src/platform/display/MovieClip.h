@@ -17,6 +17,18 @@ struct TimelineItem {
     std::function<DisplayObjectPtr()> make;
     double x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, alpha = 1;
     bool visible = true;
+
+    // Puts the item's transform on o; visibility only on a fresh object, since
+    // code may have hidden one that persists between frames.
+    void place(DisplayObject& o, bool fresh) const {
+        o.x = x;
+        o.y = y;
+        o.rotation = rotation;
+        o.scaleX = scaleX;
+        o.scaleY = scaleY;
+        o.alpha = alpha;
+        if (fresh) o.visible = visible;
+    }
 };
 
 struct TimelineFrame {

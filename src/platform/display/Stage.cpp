@@ -111,8 +111,8 @@ void Stage::pointerUp(double sx, double sy) {
     }
 }
 
-void Stage::keyDown(int keyCode) {
-    KeyboardEvent e(KeyboardEvent::KEY_DOWN, keyCode);
+void Stage::sendKey(const char* type, int keyCode) {
+    KeyboardEvent e(type, keyCode);
     auto f = focus.lock();
     if (f && f->onStage())
         f->dispatchEvent(e);
@@ -120,19 +120,14 @@ void Stage::keyDown(int keyCode) {
         dispatchEvent(e);
 }
 
-void Stage::keyUp(int keyCode) {
-    KeyboardEvent e(KeyboardEvent::KEY_UP, keyCode);
-    auto f = focus.lock();
-    if (f && f->onStage())
-        f->dispatchEvent(e);
-    else
-        dispatchEvent(e);
-}
+void Stage::keyDown(int keyCode) { sendKey(KeyboardEvent::KEY_DOWN, keyCode); }
+void Stage::keyUp(int keyCode) { sendKey(KeyboardEvent::KEY_UP, keyCode); }
 
 void Stage::draw(Renderer& r) {
     r.beginFrame(color);
-    RenderContext ctx{r, {}};
+    RenderContext ctx{r, std::move(scratch_)};
     render(ctx, Matrix{}, 1.0);
+    scratch_ = std::move(ctx.scratch);
     r.endFrame();
 }
 

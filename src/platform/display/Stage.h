@@ -39,10 +39,11 @@ public:
 
 private:
     void sendMouse(const char* type, DisplayObject* target, double x, double y);
+    void sendKey(const char* type, int keyCode);
     double width_, height_;
     double mouseX_ = 0, mouseY_ = 0;
     std::weak_ptr<DisplayObject> pressed_;
-    RenderContext* ctx_ = nullptr;
+    std::vector<Vertex> scratch_;  // kept between frames to avoid reallocating
 };
 
 }  // namespace korvel

@@ -189,13 +189,7 @@ TimelineItem readGroup(const Ctx& c, const pugi::xml_node& n) {
             DisplayObjectPtr o = sub.make();
             if (!o) continue;
             o->name = sub.name;
-            o->x = sub.x;
-            o->y = sub.y;
-            o->rotation = sub.rotation;
-            o->scaleX = sub.scaleX;
-            o->scaleY = sub.scaleY;
-            o->alpha = sub.alpha;
-            o->visible = sub.visible;
+            sub.place(*o, true);
             s->addChild(o);
         }
         return s;
@@ -278,14 +272,16 @@ std::vector<TimelineItem> readItems(const Ctx& c, const pugi::xml_node& parent, 
             std::string path = (std::filesystem::path(*c.assetRoot) / src).string();
             double w = num(c, n, "w", -1), h = num(c, n, "h", -1);
             auto cache = std::make_shared<ImagePtr>();
+            // The picture sits in a holder so its fit to w x h survives the item's own transform.
             it.make = [path, w, h, cache]() -> DisplayObjectPtr {
                 if (!*cache) *cache = loadImageFile(path);
                 auto b = std::make_shared<Bitmap>(*cache);
                 if (*cache && w > 0 && (*cache)->width > 0) b->scaleX = w / (*cache)->width;
                 if (*cache && h > 0 && (*cache)->height > 0) b->scaleY = h / (*cache)->height;
-                return b;
+                auto holder = std::make_shared<Sprite>();
+                holder->addChild(b);
+                return holder;
             };
-            // Keep the bitmap's own scale on top of the item transform.
             items.push_back(std::move(it));
         } else if (tag == "instance") {
             TimelineItem it;
