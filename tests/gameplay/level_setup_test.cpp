@@ -156,3 +156,47 @@ TEST_F(GameplayTest, EmptyArtMakesNoBodyAndNoCrash) {
     EXPECT_TRUE(level->_physicsSpace->bodies().empty());
     rt.advance(1500);  // its hint timer was cancelled with it
 }
+
+TEST_F(GameplayTest, TheShippedPiecesHoldWhatTheLevelNeeds) {
+    korvel::SymbolLibrary lib;  // the shipped file alone
+    lib.loadFile(std::string(KORVEL_DATA_DIR) + "/symbols/gameplay.xml");
+    int pieces = 0;
+    for (const std::string& cls : lib.classNames()) {
+        if (cls.rfind("KTW_GameElement_", 0) != 0) continue;
+        SCOPED_TRACE(cls);
+        ++pieces;
+        auto clip = lib.create(cls);
+        const bool fixedBox = cls.find("_Box_Static_") != std::string::npos;
+        const bool ballOrGoal = cls.find("_PlayerBall_") != std::string::npos ||
+                                cls.find("_PlayerPortal_") != std::string::npos;
+        if (!fixedBox && !ballOrGoal) {
+            // Frame 2 is the look in the level, with the bounds of frame 1.
+            ASSERT_GE(clip->totalFrames(), 2);
+            korvel::Rect a = clip->contentBounds();
+            clip->gotoAndStop(2);
+            korvel::Rect b = clip->contentBounds();
+            EXPECT_NEAR(a.x, b.x, 1e-9);
+            EXPECT_NEAR(a.y, b.y, 1e-9);
+            EXPECT_NEAR(a.width, b.width, 1e-9);
+            EXPECT_NEAR(a.height, b.height, 1e-9);
+        }
+        if (cls.find("_Accelerator_") != std::string::npos ||
+            cls.find("_Spikes_") != std::string::npos)
+            EXPECT_TRUE(clip->child<korvel::MovieClip>("Anim"));
+        if (cls.find("_PlayerPortal_") != std::string::npos) EXPECT_GT(clip->totalFrames(), 1);
+        // Centred on the origin, but for the floor, whose top is the floor line.
+        korvel::Rect r = clip->contentBounds();
+        if (cls.find("_Floor") != std::string::npos) {
+            EXPECT_NEAR(r.y, 0, 0.5);
+        } else {
+            EXPECT_NEAR(r.x + r.width / 2, 0, 0.5);
+            EXPECT_NEAR(r.y + r.height / 2, 0, 0.5);
+        }
+    }
+    EXPECT_GE(pieces, 20);
+    auto indicator = lib.create("KT_ElementFocusIndicator");
+    auto handle = indicator->child<korvel::DisplayObjectContainer>("_btn_rotate");
+    ASSERT_TRUE(handle);
+    EXPECT_TRUE(handle->getChildByName("hand"));
+    EXPECT_TRUE(lib.create("ClassHandDown"));
+}
