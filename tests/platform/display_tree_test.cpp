@@ -6,6 +6,7 @@
 
 #include "TestRuntime.h"
 #include "platform/display/MovieClip.h"
+#include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 
@@ -201,4 +202,39 @@ TEST(Runtime, ActivateAndDeactivateReachEveryHearerOnce) {
     vr.rt.setActive(false);
     vr.rt.setActive(true);
     EXPECT_EQ(log, (std::vector<std::string>{"off", "on"}));
+}
+
+namespace {
+// Records the clip in force at every draw.
+struct ClipRecorder : Renderer {
+    std::vector<Rect> clips;  // width < 0: no clip
+    Rect current{0, 0, -1, -1};
+    void beginFrame(std::uint32_t) override {}
+    void drawTriangles(const Vertex*, int, const int*, int, const Image*) override { clips.push_back(current); }
+    void setClip(const Rect& r) override { current = r; }
+    void clearClip() override { current = Rect{0, 0, -1, -1}; }
+    void endFrame() override {}
+    ImagePtr readPixels() override { return nullptr; }
+};
+}  // namespace
+
+TEST(Rendering, NestedMasksClipToTheirOverlapAndRestoreTheOuterOne) {
+    test::VirtualRuntime vr;
+    auto outer = std::make_shared<Sprite>();
+    auto inner = std::make_shared<Sprite>();
+    auto after = box(0, 0, 5, 5);
+    outer->mask = box(0, 0, 100, 100);
+    inner->mask = box(50, 50, 100, 100);
+    inner->addChild(box(0, 0, 10, 10));
+    outer->addChild(inner);
+    outer->addChild(after);
+    vr.rt.stage().addChild(outer);
+    vr.rt.stage().addChild(box(0, 0, 1, 1));
+    ClipRecorder r;
+    vr.rt.stage().draw(r);
+    ASSERT_EQ(r.clips.size(), 3u);
+    EXPECT_DOUBLE_EQ(r.clips[0].x, 50);      // inner ∩ outer
+    EXPECT_DOUBLE_EQ(r.clips[0].width, 50);
+    EXPECT_DOUBLE_EQ(r.clips[1].width, 100);  // back to the outer mask
+    EXPECT_LT(r.clips[2].width, 0);          // outside every mask
 }

@@ -263,10 +263,22 @@ void DisplayObjectContainer::render(RenderContext& ctx, const Matrix& world, dou
         DisplayObject* c = children_[i].get();
         if (!c->visible || c->alpha <= 0) continue;
         if (c->mask) {
+            // Masks nest: the clip is the overlap with any mask around this one.
             Rect r = c->mask->getBounds(nullptr);
+            if (!ctx.clips.empty()) {
+                const Rect& o = ctx.clips.back();
+                double x0 = std::max(r.x, o.x), y0 = std::max(r.y, o.y);
+                double x1 = std::min(r.right(), o.right()), y1 = std::min(r.bottom(), o.bottom());
+                r = Rect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+            }
+            ctx.clips.push_back(r);
             ctx.renderer.setClip(r);
             c->render(ctx, world * c->localMatrix(), a * c->alpha);
-            ctx.renderer.clearClip();
+            ctx.clips.pop_back();
+            if (ctx.clips.empty())
+                ctx.renderer.clearClip();
+            else
+                ctx.renderer.setClip(ctx.clips.back());
         } else {
             c->render(ctx, world * c->localMatrix(), a * c->alpha);
         }

@@ -19,6 +19,7 @@ class Renderer;
 struct RenderContext {
     Renderer& renderer;
     std::vector<Vertex> scratch;  // reused between objects to avoid allocations
+    std::vector<Rect> clips;      // active mask rectangles, innermost last
 };
 
 // A node of the display tree. Objects are owned by shared pointers held by

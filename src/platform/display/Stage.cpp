@@ -125,7 +125,7 @@ void Stage::keyUp(int keyCode) { sendKey(KeyboardEvent::KEY_UP, keyCode); }
 
 void Stage::draw(Renderer& r) {
     r.beginFrame(color);
-    RenderContext ctx{r, std::move(scratch_)};
+    RenderContext ctx{r, std::move(scratch_), {}};
     render(ctx, Matrix{}, 1.0);
     scratch_ = std::move(ctx.scratch);
     r.endFrame();
