@@ -85,6 +85,8 @@ Preloader2::~Preloader2() {
     korvel::clearTimer(FinishTimer);
     korvel::clearTimer(startTimer_);
     korvel::clearTimer(retryTimer_);
+    // The loader may outlive us in someone else's hands: its hearers are ours.
+    if (loader) loader->removeAllEventListeners();
     if (resizeListener_ && korvel::Runtime::exists())
         korvel::Runtime::get().stage().removeEventListener(resizeListener_);
 }

@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -86,6 +90,36 @@ TEST_F(LoaderQueueTest, EachFailureKindIsReportedOnceThenCompletionOnce) {
         EXPECT_FALSE(q.loading());
         EXPECT_EQ(network().active(), 0u);
     }
+}
+
+// A listening socket whose backlog is full drops new connection attempts, so
+// a connect on loopback hangs until the connect limit.
+TEST_F(LoaderQueueTest, ConnectLimit) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), len), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(c, reinterpret_cast<sockaddr*>(&a), len);
+        fillers.push_back(c);
+    }
+    TransferLimits limits = LoaderQueue::textLimits();
+    limits.connectTimeoutMs = 200;
+    LoaderQueue q("Q");
+    Notices n;
+    n.watch(q);
+    q.addText("x", "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/", limits);
+    q.load();
+    EXPECT_TRUE(pumpUntil([&] { return n.completes > 0; }));
+    EXPECT_EQ(q.error("x"), LoadError::Timeout);
+    for (int c : fillers) ::close(c);
+    ::close(listener);
 }
 
 TEST_F(LoaderQueueTest, AddressesOtherThanWebOnesFailWithoutARequest) {
