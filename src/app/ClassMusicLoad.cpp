@@ -2,9 +2,9 @@
 
 #include "app/GlobalVarContainer.h"
 #include "app/NumberText.h"
+#include "app/ScreenLayout.h"
 #include "platform/core/Runtime.h"
 #include "platform/display/TextField.h"
-#include "platform/symbols/SymbolLibrary.h"
 
 using GV = GlobalVarContainer;
 
@@ -15,29 +15,11 @@ ClassMusicLoad::ClassMusicLoad() {
 void ClassMusicLoad::OnStage() {
     if (opened_) return;
     opened_ = true;
-    const double W = GV::_stageWidth, H = GV::_stageHeight;
 
     // The veil keeps every touch from the screens below.
-    HalfBlock = korvel::createSymbol("ClassHalfScreenBlock");
-    if (!HalfBlock) {
-        HalfBlock = std::make_shared<korvel::MovieClip>();
-        HalfBlock->graphics.beginFill(0x0f131b, 0.72);
-        HalfBlock->graphics.drawRect(0, 0, 100, 100);
-        HalfBlock->graphics.endFill();
-    }
-    HalfBlock->x = HalfBlock->y = 0;
-    HalfBlock->setWidth(W);
-    HalfBlock->setHeight(H);
-    addChild(HalfBlock);
-
-    Gra = korvel::createSymbol("ClassMusicLoadGra");
-    if (!Gra) Gra = std::make_shared<korvel::MovieClip>();
-    Gra->setWidth(0.8 * W);
-    Gra->scaleY = Gra->scaleX;
-    korvel::Rect b = Gra->getBounds(this);
-    Gra->x += W / 2 - (b.x + b.width / 2);
-    Gra->y += H / 2 - (b.y + b.height / 2);
-    addChild(Gra);
+    HalfBlock = ScreenLayout::AddStageBlock(*this, "ClassHalfScreenBlock", GV::_stageWidth,
+                                            GV::_stageHeight);
+    Gra = ScreenLayout::AddCentredDialog(*this, "ClassMusicLoadGra", 0.8);
 
     // The first set after launch starts playing music; later ones bring new music.
     const bool first = !GV::LoadedSounds;

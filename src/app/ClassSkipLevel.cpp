@@ -33,15 +33,9 @@ std::string ClassSkipLevel::FormatCountDown(double remainingMs) {
 void ClassSkipLevel::OnStage() {
     if (opened_) return;
     opened_ = true;
-    const double W = GlobalVarContainer::_stageWidth, H = GlobalVarContainer::_stageHeight;
-
-    HalfBlock = korvel::createSymbol("ClassHalfScreenBlock");
-    if (HalfBlock) {
-        HalfBlock->x = HalfBlock->y = 0;
-        HalfBlock->setWidth(W);
-        HalfBlock->setHeight(H);
-        addChild(HalfBlock);
-    }
+    HalfBlock = ScreenLayout::AddStageBlock(*this, "ClassHalfScreenBlock",
+                                            GlobalVarContainer::_stageWidth,
+                                            GlobalVarContainer::_stageHeight);
     Gra = ScreenLayout::AddCentredDialog(*this, "ClassSkipLevelGra", 0.8);
 
     if (auto close = Gra->child<korvel::MovieClip>("Close")) {

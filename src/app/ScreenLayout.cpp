@@ -20,6 +20,23 @@ void FitHeight(korvel::DisplayObject& o, double h) {
     o.scaleX = o.scaleY;
 }
 
+std::shared_ptr<korvel::MovieClip> AddStageBlock(korvel::DisplayObjectContainer& screen,
+                                                 const std::string& className, double w,
+                                                 double h) {
+    auto block = korvel::createSymbol(className);
+    if (!block) {
+        block = std::make_shared<korvel::MovieClip>();
+        block->graphics.beginFill(0x0f131b, 0.72);
+        block->graphics.drawRect(0, 0, 100, 100);
+        block->graphics.endFill();
+    }
+    block->x = block->y = 0;
+    block->setWidth(w);
+    block->setHeight(h);
+    screen.addChild(block);
+    return block;
+}
+
 std::shared_ptr<korvel::MovieClip> AddCentredDialog(korvel::DisplayObjectContainer& screen,
                                                     const std::string& className,
                                                     double widthFraction) {

@@ -14,6 +14,13 @@ std::shared_ptr<korvel::MovieClip> SymbolOrEmpty(const std::string& className);
 void FitWidth(korvel::DisplayObject& o, double w);
 void FitHeight(korvel::DisplayObject& o, double h);
 
+// Adds a clip of the block symbol at the top-left corner of `screen`,
+// stretched to w x h (the whole stage), and returns it. Without the symbol a
+// plain dim veil stands in, so the block still keeps touches from below.
+std::shared_ptr<korvel::MovieClip> AddStageBlock(korvel::DisplayObjectContainer& screen,
+                                                 const std::string& className, double w,
+                                                 double h);
+
 // Adds the dialog symbol to `screen`, scaled to `widthFraction` of the stage
 // width and centred on the stage, and returns it.
 std::shared_ptr<korvel::MovieClip> AddCentredDialog(korvel::DisplayObjectContainer& screen,

@@ -5,6 +5,7 @@
 
 #include "app/Events.h"
 #include "app/GlobalVarContainer.h"
+#include "app/ScreenLayout.h"
 #include "localization/LanguageTable.h"
 #include "localization/NativeNames.h"
 #include "localization/TranslationTable.h"
@@ -13,7 +14,6 @@
 #include "platform/display/Stage.h"
 #include "platform/display/TextField.h"
 #include "platform/storage/Storage.h"
-#include "platform/symbols/SymbolLibrary.h"
 
 using G = GlobalVarContainer;
 
@@ -53,11 +53,6 @@ std::string trimmed(const std::string& s) {
 
 void appendOnce(std::vector<std::string>& list, const std::string& code) {
     if (std::find(list.begin(), list.end(), code) == list.end()) list.push_back(code);
-}
-
-korvel::MovieClipPtr makeSymbol(const std::string& className) {
-    auto clip = korvel::createSymbol(className);
-    return clip ? clip : std::make_shared<korvel::MovieClip>();
 }
 
 }  // namespace
@@ -234,19 +229,14 @@ void ClassLanguageChoose::ShowList() {
         H = stage()->stageHeight();
     }
 
-    block_ = makeSymbol("ClassFullScreenBlock");
-    block_->x = 0;
-    block_->y = 0;
-    block_->setWidth(W);
-    block_->setHeight(H);
-    addChild(block_);
+    block_ = ScreenLayout::AddStageBlock(*this, "ClassFullScreenBlock", W, H);
 
-    panel_ = makeSymbol("ClassFormLanguageGra");
+    panel_ = ScreenLayout::SymbolOrEmpty("ClassFormLanguageGra");
     panel_->x = W / 2;
     panel_->y = H / 2;
     addChild(panel_);
 
-    auto probe = makeSymbol("ClassButLanguageName");
+    auto probe = ScreenLayout::SymbolOrEmpty("ClassButLanguageName");
     double r = probe->width() > 0 ? probe->height() / probe->width() : 0.25;
     double n = static_cast<double>(PriorityLangCode.size());
     double b = kButtonHeight * H, g = kButtonGap * H;
@@ -262,7 +252,7 @@ void ClassLanguageChoose::ShowList() {
 
     for (size_t i = 0; i < PriorityLangCode.size(); ++i) {
         const std::string& code = PriorityLangCode[i];
-        auto button = makeSymbol("ClassButLanguageName");
+        auto button = ScreenLayout::SymbolOrEmpty("ClassButLanguageName");
         button->name = "ButLang_" + std::to_string(i);
         button->x = W / 2;
         button->y = H / 2 - c / 2 + b / 2 + static_cast<double>(i) * (b + g);
