@@ -139,7 +139,11 @@ TEST_F(LevelFlow, OpeningBuildsTheScreenOnceAndMarksTheLevel) {
     EXPECT_NEAR(app->ButKey->x + app->ButKey->width(), app->Retry->x - 12, 1e-6);
     EXPECT_EQ(app->ToMenuBut->x, 14.4);
     EXPECT_EQ(app->MainPlay->getChildAt(app->MainPlay->numChildren() - 1 - 2),
-              app->Inner);  // below the hint
+              app->Inner);                                  // below the hint
+    korvel::Rect bg = app->Background->getBounds(nullptr);  // stretched over the whole stage
+    EXPECT_NEAR(bg.x, 0, 1e-6);
+    EXPECT_NEAR(bg.width, 540, 1e-6);
+    EXPECT_NEAR(bg.height, 960, 1e-6);
     auto first = app->Background;
     open(1);
     EXPECT_EQ(app->Background, first);
