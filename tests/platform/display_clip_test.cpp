@@ -124,3 +124,83 @@ TEST(SymbolFiles, ShippedSymbolsLoad) {
     EXPECT_TRUE(lib.has("KorvelSample"));
     for (auto& name : lib.classNames()) EXPECT_TRUE(lib.create(name)) << name;
 }
+
+TEST(Clips, TimelineChildThatCodeTookAwayIsNotTouchedOnTheNextFrame) {
+    test::VirtualRuntime vr;
+    SymbolLibrary& lib = SymbolLibrary::get();
+    lib.loadText(kSymbols, "inline.xml");
+    auto light = lib.create("Light");
+    std::weak_ptr<DisplayObject> bulb = light->getChildByName("bulb");
+    light->removeChild(bulb.lock());
+    ASSERT_TRUE(bulb.expired());  // nothing else held it
+    light->gotoAndStop("on");
+    auto fresh = light->getChildByName("bulb");
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(light->numChildren(), 2);
+    light->setTimeline(lib.timeline("Spinner"));
+    EXPECT_EQ(light->getChildByName("bulb"), nullptr);
+}
+
+namespace {
+std::string nestedGroups(int depth) {
+    std::string s = "<symbols><symbol class=\"G\"><frame>";
+    for (int i = 0; i < depth; ++i) s += "<group>";
+    s += "<rect w=\"1\" h=\"1\"/>";
+    for (int i = 0; i < depth; ++i) s += "</group>";
+    return s + "</frame></symbol></symbols>";
+}
+std::string manyItems(int items, int repeat) {
+    std::string s =
+        "<symbols><symbol class=\"M\"><frame repeat=\"" + std::to_string(repeat) + "\">";
+    for (int i = 0; i < items; ++i) s += "<instance class=\"X\"/>";
+    return s + "</frame></symbol></symbols>";
+}
+}  // namespace
+
+TEST(SymbolFiles, OutOfRangeNumbersAndOversizedSymbolsAreRefused) {
+    test::VirtualRuntime vr;
+    std::vector<std::string> bad = {
+        R"(<symbols><symbol class="A"><frame repeat="1e300"/></symbol></symbols>)",
+        R"(<symbols><symbol class="A"><frame repeat="nan"/></symbol></symbols>)",
+        R"(<symbols><symbol class="A"><frame><rect x="inf" w="1" h="1"/></frame></symbol></symbols>)",
+        R"(<symbols><symbol class="A"><text size="nan">t</text></symbol></symbols>)",
+        nestedGroups(100000),
+        manyItems(2000, 10000),  // 20 million placed items
+    };
+    for (auto& xml : bad) {
+        SymbolLibrary lib;
+        EXPECT_THROW(lib.loadText(xml, "bad.xml"), SymbolError) << xml.substr(0, 80);
+    }
+    SymbolLibrary lib;
+    EXPECT_NO_THROW(lib.loadText(nestedGroups(20), "ok.xml"));
+    EXPECT_NO_THROW(lib.loadText(manyItems(50, 100), "ok2.xml"));
+}
+
+TEST(SymbolFiles, SymbolsThatHoldThemselvesAreMadeWithoutTheLoop) {
+    test::VirtualRuntime vr;
+    SymbolLibrary lib;
+    // Each of the chain holds four of the next: 4^12 clips if nothing stopped it.
+    std::string chain = "<symbols>";
+    for (int i = 0; i < 12; ++i) {
+        chain += "<symbol class=\"C" + std::to_string(i) + "\"><frame>";
+        for (int k = 0; k < 4; ++k) chain += "<instance class=\"C" + std::to_string(i + 1) + "\"/>";
+        chain += "</frame></symbol>";
+    }
+    chain += R"(<symbol class="C12"><frame><rect w="1" h="1"/></frame></symbol>
+      <symbol class="Self"><frame><rect w="1" h="1"/><instance name="me" class="Self"/></frame></symbol>
+      <symbol class="Ping"><frame><instance name="pong" class="Pong"/></frame></symbol>
+      <symbol class="Pong"><frame><instance name="ping" class="Ping"/></frame></symbol>
+    </symbols>)";
+    lib.loadText(chain, "loops.xml");
+    auto self = lib.create("Self");
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->getChildByName("me"), nullptr);
+    auto ping = lib.create("Ping");
+    ASSERT_TRUE(ping);
+    auto pong = std::dynamic_pointer_cast<MovieClip>(ping->getChildByName("pong"));
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(pong->getChildByName("ping"), nullptr);
+    EXPECT_TRUE(lib.create("C0"));
+    // The guard is per creation: the same class can be made again afterwards.
+    EXPECT_TRUE(lib.create("Self"));
+}

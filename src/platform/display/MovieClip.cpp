@@ -21,7 +21,7 @@ std::string MovieClip::currentFrameLabel() const {
 }
 
 std::string MovieClip::currentLabel() const {
-    if (!timeline_) return "";
+    if (!timeline_ || timeline_->frames.empty()) return "";
     for (int f = current_; f >= 1; --f)
         if (!timeline_->frames[f - 1].label.empty()) return timeline_->frames[f - 1].label;
     return "";
@@ -35,7 +35,8 @@ int MovieClip::frameOfLabel(const std::string& label) const {
 
 void MovieClip::setTimeline(std::shared_ptr<const Timeline> tl) {
     timeline_ = std::move(tl);
-    for (auto* c : timelineChildren_) removeChild(c);
+    for (auto& c : timelineChildren_)
+        if (auto o = c.lock(); o && o->parent() == this) removeChild(o);
     timelineChildren_.clear();
     current_ = 1;
     showFrame(1);
@@ -54,9 +55,10 @@ void MovieClip::showFrame(int frame) {
     frame = std::clamp(frame, 1, totalFrames());
     const TimelineFrame& f = timeline_->frames[frame - 1];
     // Keep named timeline children that the new frame places again; drop the rest.
-    std::vector<DisplayObject*> keep;
     std::vector<DisplayObjectPtr> placed;
-    std::vector<DisplayObject*> old = timelineChildren_;
+    std::vector<DisplayObjectPtr> old;
+    for (auto& c : timelineChildren_)
+        if (auto o = c.lock()) old.push_back(std::move(o));
     std::vector<bool> used(old.size(), false);
     for (const TimelineItem& item : f.items) {
         DisplayObjectPtr obj;
@@ -64,7 +66,7 @@ void MovieClip::showFrame(int frame) {
             for (std::size_t i = 0; i < old.size(); ++i) {
                 if (!used[i] && old[i]->name == item.name && old[i]->parent() == this) {
                     used[i] = true;
-                    obj = old[i]->shared_from_this();
+                    obj = old[i];
                     break;
                 }
             }
@@ -88,7 +90,7 @@ void MovieClip::showFrame(int frame) {
             setChildIndex(obj, index);
         else
             addChildAt(obj, index);
-        timelineChildren_.push_back(obj.get());
+        timelineChildren_.push_back(obj);
         ++index;
     }
     current_ = frame;
@@ -114,7 +116,8 @@ void MovieClip::gotoAndStop(const std::string& label) {
 void MovieClip::gotoAndPlay(int frame) {
     playing_ = true;
     showFrame(frame);
-    if (timeline_ && timeline_->frames[current_ - 1].stop) playing_ = false;
+    if (timeline_ && !timeline_->frames.empty() && timeline_->frames[current_ - 1].stop)
+        playing_ = false;
 }
 
 void MovieClip::gotoAndPlay(const std::string& label) {

@@ -87,7 +87,9 @@ private:
     int current_ = 1;
     bool playing_ = false;
     bool built_ = false;
-    std::vector<DisplayObject*> timelineChildren_;  // children placed by frames, not by code
+    // Children placed by frames, not by code. Weak: code may take one away
+    // and let it go between frames.
+    std::vector<std::weak_ptr<DisplayObject>> timelineChildren_;
     std::map<int, std::vector<std::function<void()>>> scripts_;
 };
 using MovieClipPtr = std::shared_ptr<MovieClip>;

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,7 +20,15 @@ struct Ctx {
     const std::string* text;
     const std::string* assetRoot;
     const SymbolLibrary* lib;
+    int groupDepth = 0;
 };
+
+// Symbol files are data: these bounds keep a bad one from exhausting the
+// stack or memory. The shipped symbols stay far below them.
+constexpr int kMaxGroupDepth = 32;
+constexpr std::size_t kMaxPlacements = 100000;  // items times frames, per symbol
+constexpr int kMaxNesting = 32;                 // clips made inside clips
+constexpr int kMaxClipsPerCreate = 20000;
 
 int lineOf(const std::string& text, std::ptrdiff_t offset) {
     if (offset < 0) return 0;
@@ -37,7 +46,7 @@ double num(const Ctx& c, const pugi::xml_node& n, const char* attr, double def) 
     try {
         std::size_t used = 0;
         double v = std::stod(s, &used);
-        if (used != s.size()) throw std::invalid_argument(s);
+        if (used != s.size() || !std::isfinite(v)) throw std::invalid_argument(s);
         return v;
     } catch (...) {
         fail(c, n, std::string("attribute ") + attr + " is not a number: \"" + s + "\"");
@@ -182,7 +191,10 @@ std::vector<TimelineItem> readItems(const Ctx& c, const pugi::xml_node& parent, 
 TimelineItem readGroup(const Ctx& c, const pugi::xml_node& n) {
     TimelineItem it;
     readTransform(c, n, it, 0, 0);
-    auto items = std::make_shared<std::vector<TimelineItem>>(readItems(c, n, 0, 0));
+    if (c.groupDepth >= kMaxGroupDepth) fail(c, n, "groups nested too deep");
+    Ctx inner = c;
+    ++inner.groupDepth;
+    auto items = std::make_shared<std::vector<TimelineItem>>(readItems(inner, n, 0, 0));
     it.make = [items]() -> DisplayObjectPtr {
         auto s = std::make_shared<Sprite>();
         for (auto& sub : *items) {
@@ -353,6 +365,7 @@ void SymbolLibrary::loadText(const std::string& xml, const std::string& sourceNa
         tl->className = cls;
         tl->autoplay = flag(s, "autoplay", true);
         bool anyFrame = static_cast<bool>(s.child("frame"));
+        std::size_t placements = 0;
         for (pugi::xml_node f : s.children()) {
             if (!anyFrame) break;
             if (f.type() != pugi::node_element) continue;
@@ -361,8 +374,12 @@ void SymbolLibrary::loadText(const std::string& xml, const std::string& sourceNa
             fr.label = f.attribute("label").value();
             fr.stop = flag(f, "stop", false);
             fr.items = readItems(c, f, ox, oy);
-            int repeat = static_cast<int>(num(c, f, "repeat", 1));
-            if (repeat < 1 || repeat > 10000) fail(c, f, "bad repeat");
+            double repeatValue = num(c, f, "repeat", 1);
+            if (!(repeatValue >= 1 && repeatValue <= 10000)) fail(c, f, "bad repeat");
+            int repeat = static_cast<int>(repeatValue);
+            placements +=
+                std::max<std::size_t>(fr.items.size(), 1) * static_cast<std::size_t>(repeat);
+            if (placements > kMaxPlacements) fail(c, f, "symbol " + cls + " is too large");
             if (!fr.label.empty()) {
                 if (tl->labels.count(fr.label)) fail(c, f, "label " + fr.label + " is used twice");
                 tl->labels[fr.label] = static_cast<int>(tl->frames.size()) + 1;
@@ -400,10 +417,36 @@ std::vector<std::string> SymbolLibrary::classNames() const {
     return out;
 }
 
+namespace {
+// The classes being made right now, outermost first: a symbol that holds an
+// instance of itself (directly or through others) would otherwise recurse
+// until the stack runs out, and a chain of symbols that each hold several of
+// the next would multiply without end.
+struct CreateGuard {
+    static inline std::vector<const std::string*> stack;
+    static inline int made = 0;
+    bool ok = false;
+    explicit CreateGuard(const std::string& cls) {
+        if (stack.empty()) made = 0;
+        if (static_cast<int>(stack.size()) >= kMaxNesting || made >= kMaxClipsPerCreate) return;
+        for (const std::string* s : stack)
+            if (*s == cls) return;
+        stack.push_back(&cls);
+        ++made;
+        ok = true;
+    }
+    ~CreateGuard() {
+        if (ok) stack.pop_back();
+    }
+};
+}  // namespace
+
 std::shared_ptr<MovieClip> SymbolLibrary::create(const std::string& className) const {
     auto tl = timeline(className);
     auto f = factories_.find(className);
     if (!tl && f == factories_.end()) return nullptr;
+    CreateGuard guard(className);
+    if (!guard.ok) return nullptr;
     std::shared_ptr<MovieClip> clip = f != factories_.end() ? f->second() : std::make_shared<MovieClip>();
     if (!clip) return nullptr;
     if (tl) clip->setTimeline(tl);
