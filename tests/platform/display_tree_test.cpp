@@ -208,9 +208,13 @@ namespace {
 // Records the clip in force at every draw.
 struct ClipRecorder : Renderer {
     std::vector<Rect> clips;  // width < 0: no clip
+    std::vector<int> alphas;  // of each draw's first vertex
     Rect current{0, 0, -1, -1};
     void beginFrame(std::uint32_t) override {}
-    void drawTriangles(const Vertex*, int, const int*, int, const Image*) override { clips.push_back(current); }
+    void drawTriangles(const Vertex* v, int n, const int*, int, const Image*) override {
+        clips.push_back(current);
+        alphas.push_back(n > 0 ? v[0].a : -1);
+    }
     void setClip(const Rect& r) override { current = r; }
     void clearClip() override { current = Rect{0, 0, -1, -1}; }
     void endFrame() override {}
@@ -237,4 +241,18 @@ TEST(Rendering, NestedMasksClipToTheirOverlapAndRestoreTheOuterOne) {
     EXPECT_DOUBLE_EQ(r.clips[0].width, 50);
     EXPECT_DOUBLE_EQ(r.clips[1].width, 100);  // back to the outer mask
     EXPECT_LT(r.clips[2].width, 0);          // outside every mask
+}
+
+TEST(Rendering, AlphaOutsideZeroToOneDrawsOpaqueNotWrapped) {
+    // Symbol files may say alpha="3"; the 8-bit channel must saturate.
+    test::VirtualRuntime vr;
+    auto bright = box(0, 0, 10, 10);
+    bright->alpha = 3;
+    auto inner = box(0, 0, 5, 5);
+    inner->alpha = 1e300;
+    bright->addChild(inner);
+    vr.rt.stage().addChild(bright);
+    ClipRecorder r;
+    vr.rt.stage().draw(r);
+    EXPECT_EQ(r.alphas, (std::vector<int>{255, 255}));
 }

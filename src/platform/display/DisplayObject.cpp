@@ -93,6 +93,8 @@ void drawMesh(RenderContext& ctx, const Graphics& g, const Matrix& world, double
     const auto& mesh = g.mesh();
     const auto& idx = g.meshIndices();
     if (mesh.empty() || idx.empty()) return;
+    // Alpha above 1 (or a NaN) from a data file must not overflow the 8-bit channel.
+    alpha = alpha > 0 ? std::min(alpha, 1.0) : 0.0;
     auto& out = ctx.scratch;
     out.resize(mesh.size());
     for (std::size_t i = 0; i < mesh.size(); ++i) {

@@ -429,6 +429,12 @@ void NotoTextEngine::chooseFaces(Para& p, std::size_t a, std::size_t b, UScriptC
     }
 }
 
+// Font pixel size of a scaled point size; clamped before the cast, since a
+// size from a data file may be far outside int (or not a number).
+int pixelSize(double size) {
+    return size > 1 ? static_cast<int>(std::lround(std::min(size, 2000.0))) : 1;
+}
+
 std::vector<Piece> NotoTextEngine::pieces(const Para& p, std::size_t a, std::size_t b,
                                           double scale) {
     const RichText& r = *p.rich;
@@ -439,7 +445,7 @@ std::vector<Piece> NotoTextEngine::pieces(const Para& p, std::size_t a, std::siz
                p.face[j] == p.face[i] && r.style[p.start + j] == r.style[p.start + i])
             ++j;
         const TextFormat& st = r.styles[r.style[p.start + i]];
-        int px = static_cast<int>(std::lround(st.size * scale));
+        int px = pixelSize(st.size * scale);
         TTF_Font* f = fonts_.get(p.face[i], px, st.bold, st.italic);
         if (f)
             out.push_back(Piece{p.start + i, p.start + j, f, (p.level[i] & 1) != 0, p.script[i],
@@ -562,8 +568,7 @@ Line NotoTextEngine::buildLine(Para& p, std::size_t a, std::size_t b, double sca
         maxSize = std::max(maxSize, r.styles[r.style[pc.start]].size);
     }
     if (line.pieces.empty()) {
-        if (TTF_Font* f =
-                fonts_.get(0, static_cast<int>(std::lround(st0.size * scale)), false, false)) {
+        if (TTF_Font* f = fonts_.get(0, pixelSize(st0.size * scale), false, false)) {
             line.ascent = TTF_FontAscent(f);
             line.descent = -TTF_FontDescent(f);
         }
@@ -718,9 +723,11 @@ TextEngine::Layout NotoTextEngine::layout(const TextField& field, double pixelSc
     out.numLines = static_cast<int>(ar.lines.size());
     out.textWidth = ar.textW / pixelScale;
     out.textHeight = ar.textH / pixelScale;
-    int iw = static_cast<int>(std::ceil(field.boxWidth() * pixelScale));
-    int ih = static_cast<int>(std::ceil(field.boxHeight() * pixelScale));
-    if (iw <= 0 || ih <= 0 || iw > 8192 || ih > 8192 || ar.textW <= 0) return out;
+    // Measured in floating point first: a huge box would overflow an int.
+    double bw = std::ceil(field.boxWidth() * pixelScale),
+           bh = std::ceil(field.boxHeight() * pixelScale);
+    if (!(bw >= 1 && bh >= 1 && bw <= 8192 && bh <= 8192) || ar.textW <= 0) return out;
+    int iw = static_cast<int>(bw), ih = static_cast<int>(bh);
     auto img = std::make_shared<Image>(iw, ih);
     for (const Line& line : ar.lines) {
         for (const Piece& pc : line.pieces) {
