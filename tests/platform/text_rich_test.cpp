@@ -90,3 +90,27 @@ TEST(RichText, FontTagsNestAndAlignmentsApply) {
     EXPECT_EQ(formatAt(s, "b").size, 20);
     EXPECT_EQ(formatAt(s, "b").color, 0x111111u);
 }
+
+TEST(RichText, LongHostileMarkupStaysLinear) {
+    // Untrusted captions: a long run of "&" with a reference only at the very
+    // end, thousands of distinct formats, and tags that are never closed.
+    std::string amps(400000, '&');
+    amps += "amp;";
+    RichText a = richFromHtml(amps, TextFormat{});
+    EXPECT_EQ(a.text.size(), 400000u);  // the last "&amp;" is one character
+    EXPECT_TRUE(htmlToPlainText(amps) == std::string(400000, '&'));
+
+    std::string sizes;
+    for (int i = 0; i < 30000; ++i)
+        sizes += "<font size=\"" + std::to_string(1 + i * 0.001) + "\">x</font>";
+    RichText s = richFromHtml(sizes, TextFormat{});
+    EXPECT_EQ(s.text.size(), 30000u);
+    EXPECT_EQ(s.styles.size(), 30000u);  // one size is the base format's 12
+    EXPECT_DOUBLE_EQ(formatAt(s, "x").size, 1);
+
+    std::string open;
+    for (int i = 0; i < 200000; ++i) open += "<b>";
+    RichText o = richFromHtml(open + "deep</b>after", TextFormat{});
+    EXPECT_EQ(paragraphs(o), (std::vector<std::string>{"deepafter"}));
+    EXPECT_TRUE(formatAt(o, "deep").bold);
+}

@@ -1,6 +1,7 @@
 #include "platform/display/TextField.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace korvel {
 
@@ -41,8 +42,11 @@ std::string htmlToPlainText(const std::string& html) {
             if (tag == "br" || tag == "br/" || tag == "br /" || tag.rfind("/p", 0) == 0) out += '\n';
             i = end + 1;
         } else if (c == '&') {
-            std::size_t end = html.find(';', i);
-            if (end == std::string::npos || end - i > 10) {
+            // Only a short reference counts; searching further for each "&"
+            // would be quadratic in a long text.
+            std::size_t end = std::string_view(html).substr(i, 11).find(';');
+            if (end != std::string_view::npos) end += i;
+            if (end == std::string::npos) {
                 out += c;
                 ++i;
                 continue;

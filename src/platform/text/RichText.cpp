@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <string_view>
+#include <tuple>
 
 namespace korvel {
 
@@ -35,8 +37,11 @@ std::u16string toU16(const std::string& utf8) {
 // Decodes one character reference starting at html[i] == '&'; returns false
 // when it is not one (the '&' then stands for itself).
 bool decodeReference(const std::string& html, std::size_t& i, std::uint32_t& cp) {
-    std::size_t end = html.find(';', i);
-    if (end == std::string::npos || end - i > 12) return false;
+    // Look no further than the longest reference: a search to the end of the
+    // text for every "&" would make a long text of them quadratic.
+    std::size_t end = std::string_view(html).substr(i, 13).find(';');
+    if (end == std::string_view::npos) return false;
+    end += i;
     std::string ent = html.substr(i + 1, end - i - 1);
     static const std::map<std::string, std::uint32_t> named{
         {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}};
@@ -123,15 +128,14 @@ class Builder {
     RichText out;
 
     std::uint16_t styleIndex(const TextFormat& f) {
-        for (std::size_t i = 0; i < out.styles.size(); ++i) {
-            const TextFormat& s = out.styles[i];
-            if (s.font == f.font && s.size == f.size && s.color == f.color && s.bold == f.bold &&
-                s.italic == f.italic && s.leading == f.leading)
-                return static_cast<std::uint16_t>(i);
-        }
+        // A map, not a scan: markup may hold thousands of distinct formats.
+        StyleKey key{f.font, f.size, f.color, f.bold, f.italic, f.leading};
+        if (auto it = known_.find(key); it != known_.end()) return it->second;
         if (out.styles.size() >= 0xFFFF) return 0;
         out.styles.push_back(f);
-        return static_cast<std::uint16_t>(out.styles.size() - 1);
+        auto idx = static_cast<std::uint16_t>(out.styles.size() - 1);
+        known_.emplace(std::move(key), idx);
+        return idx;
     }
     void append(const std::u16string& s, const TextFormat& f) {
         if (s.empty()) return;
@@ -162,7 +166,15 @@ class Builder {
         if (out.styles.empty()) out.styles.push_back(TextFormat{});
         return std::move(out);
     }
+
+  private:
+    using StyleKey = std::tuple<std::string, double, std::uint32_t, bool, bool, double>;
+    std::map<StyleKey, std::uint16_t> known_;
 };
+
+// Format tags nested deeper than this are ignored: each open tag holds a
+// format, and unclosed ones in a long text would pile up without end.
+constexpr std::size_t kMaxTagDepth = 64;
 
 }  // namespace
 
@@ -239,6 +251,7 @@ RichText richFromHtml(const std::string& html, const TextFormat& base) {
                 continue;
             }
             if (name != "font" && name != "b" && name != "i") continue;
+            if (!closing && stackTags.size() >= kMaxTagDepth) continue;
             flush();
             if (closing) {
                 // Pop back to the matching tag; a stray closing tag changes nothing.
