@@ -1,0 +1,28 @@
+// Symbol files: loading either refuses with SymbolError or gives classes
+// that can be made and played without harm.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/symbols/SymbolLibrary.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string xml(reinterpret_cast<const char*>(data), size);
+    korvel::SymbolLibrary lib;
+    lib.setAssetRoot("/nonexistent");
+    try {
+        lib.loadText(xml, "fuzz.xml");
+    } catch (const korvel::SymbolError&) {
+        return 0;
+    }
+    for (const std::string& cls : lib.classNames()) {
+        auto clip = lib.create(cls);
+        if (!clip) continue;
+        clip->play();
+        for (int i = 0; i < 4; ++i) clip->advanceTimeline();
+        clip->gotoAndStop(clip->totalFrames());
+        clip->currentLabel();
+        clip->getBounds(nullptr);
+    }
+    return 0;
+}
