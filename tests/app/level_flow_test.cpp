@@ -194,12 +194,13 @@ TEST_F(LevelFlow, TrayStacksEqualPiecesAndCentresTheRow) {
 }
 
 TEST_F(LevelFlow, FitFollowsTheLayoutShape) {
+    // The play area runs from StartYOfGame (245) to the stage's bottom (960).
     struct Case {
         const char* layout;
         double width, height, x;
     } cases[] = {
-        {"FlatLayout", 540, 400, 0},                       // fills the width, top at StartYOfGame
-        {"TallLayout", 715 / 2.2222222222222223, 715, 0},  // fitted by height, centred
+        {"FlatLayout", 540, 400, 0},                               // fills the width
+        {"TallLayout", 715 / 2.2222222222222223, 715, 218.0 / 2},  // fitted by height, centred
     };
     for (auto& c : cases) {
         app->_cfg_arrayLevelsElements[1] = c.layout;
@@ -207,10 +208,7 @@ TEST_F(LevelFlow, FitFollowsTheLayoutShape) {
         open(0);
         EXPECT_NEAR(app->Inner->height(), c.height, 1e-6) << c.layout;
         EXPECT_NEAR(app->Inner->width(), c.width, 1e-6) << c.layout;
-        if (c.x == 0 && c.width < 540)
-            EXPECT_EQ(app->Inner->x, std::floor(540 - c.width) / 2) << c.layout;
-        else
-            EXPECT_EQ(app->Inner->x, 0) << c.layout;
+        EXPECT_EQ(app->Inner->x, c.x) << c.layout;
         EXPECT_EQ(app->Inner->y, 245) << c.layout;
         app->SelectedLevel = -1;
     }
