@@ -1,124 +1,118 @@
-// The shipped levels: their file, and each level's solution replayed through
-// the real level flow and physics.
+// The shipped levels, played through the real play screen and physics on the
+// virtual clock: every kept solution wins, no level is won by pressing Play
+// without moving a piece, and every level fits the stage and its tray.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <algorithm>
 #include <map>
-#include <sstream>
 
-#include "LevelPlay.h"
-#include "app/LevelData.h"
+#include "AppTestSupport.h"
+#include "levels_solutions.h"
 
-using namespace apptest;
+using levels::LevelReplay;
+using levels::Outcome;
 
 namespace {
 
-struct Solution {
-    std::string name;
-    std::vector<Pose> poses;
-};
-
-std::vector<Solution> readSolutions() {
-    std::ifstream in(std::string(KORVEL_FIXTURES_DIR) + "/app/level_solutions.txt");
-    std::vector<Solution> out;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        Solution s;
-        auto colon = line.find(':');
-        s.name = line.substr(0, colon);
-        std::istringstream rest(line.substr(colon + 1));
-        std::string pose;
-        while (std::getline(rest, pose, ';')) {
-            Pose p{};
-            std::istringstream(pose) >> p.x >> p.y >> p.rotation;
-            s.poses.push_back(p);
-        }
-        out.push_back(s);
-    }
-    return out;
-}
+constexpr int kMaxFrames = 60 * 20;
+const char* const kKinds[] = {"PlayerBall_", "PlayerPortal_", "Box_", "Accelerator_",
+                              "GravityChanger_", "Spikes_"};
 
 bool isTrayPiece(const std::string& cls) {
     return cls.find("_draggable_") != std::string::npos;
 }
 
-TEST(ShippedLevels, EveryLevelIsPlayableAndTheKindsAllAppear) {
-    LevelPlayer p;
-    ASSERT_TRUE(p.loadShippedLevels());
+TEST(ShippedLevels, TheFileHoldsPlayableLevelsOfEveryKind) {
+    apptest::TempDir dir;
+    LevelReplay game(KORVEL_DATA_DIR, dir.path / "private");
+    ASSERT_TRUE(game.loaded);
     const int count = LevelData::LevelCount();
     EXPECT_GE(count, 30);
     std::map<std::string, int> kinds;
     auto& lib = korvel::SymbolLibrary::get();
     for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i + 1));
         const std::string& list = GlobalVarContainer::dataArray[i];
         auto records = LevelData::ParseElementList(list);
-        EXPECT_EQ(std::count(list.begin(), list.end(), ','), static_cast<long>(records.size() * 4))
-            << "level " << i + 1;
+        // No record is dropped by the reader.
+        EXPECT_EQ(std::count(list.begin(), list.end(), ','), long(records.size() * 4));
         int balls = 0, goals = 0, pieces = 0;
         for (const auto& r : records) {
             EXPECT_TRUE(lib.has(r.className)) << r.className;
             balls += r.className.find("PlayerBall_") != std::string::npos;
             goals += r.className.find("PlayerPortal_") != std::string::npos;
             pieces += isTrayPiece(r.className);
-            for (const char* k : {"PlayerBall_", "PlayerPortal_", "Box_", "Accelerator_",
-                                  "GravityChanger_", "Spikes_"})
-                if (r.className.find(k) != std::string::npos) ++kinds[k];
+            for (const char* k : kKinds)
+                if (r.className.find(std::string("KTW_GameElement_") + k) != std::string::npos)
+                    ++kinds[k];
+        }
+        EXPECT_EQ(balls, 1);
+        EXPECT_EQ(goals, 1);
+        EXPECT_GE(pieces, 1) << "a level gives the player something to move";
+
+        // Laid out for the stage: nothing sticks out of the base layout, so
+        // the play container fits as the layout alone does, fixed elements
+        // stand in the field and the tray pieces stand apart in the tray.
+        game.open(i);
+        auto layout = game.layout();
+        const korvel::Rect b = layout->getBounds(layout.get());
+        EXPECT_GE(b.left(), -0.5);
+        EXPECT_GE(b.top(), -0.5);
+        EXPECT_LE(b.right(), 540.5);
+        EXPECT_LE(b.bottom(), 750.5);
+        const double floorY = game.app->_gameLogicHandler->CreateModeY;
+        for (const auto& r : records) {
             if (!isTrayPiece(r.className)) {
-                // Fixed elements stand in the field, below the tray's shelf and on the layout.
-                EXPECT_GT(r.y, 130) << "level " << i + 1 << " " << r.className;
-                EXPECT_LE(r.y, 750) << "level " << i + 1 << " " << r.className;
+                EXPECT_GT(r.y, floorY) << r.className;
             }
         }
-        EXPECT_EQ(balls, 1) << "level " << i + 1;
-        EXPECT_EQ(goals, 1) << "level " << i + 1;
-        EXPECT_GE(pieces, 1) << "level " << i + 1;
+        for (std::size_t k = 0; k < game.tray.size(); ++k) {
+            const korvel::Rect p = game.tray[k]->getBounds(layout.get());
+            EXPECT_GE(p.left(), 0);
+            EXPECT_LE(p.right(), 540);
+            EXPECT_LT(p.bottom(), floorY);
+            if (k > 0 && game.tray[k - 1]->className() != game.tray[k]->className()) {
+                EXPECT_LE(game.tray[k - 1]->getBounds(layout.get()).right(), p.left() + 0.5)
+                    << game.tray[k - 1]->className() << " overlaps " << game.tray[k]->className();
+            }
+        }
     }
-    EXPECT_EQ(kinds.size(), 6u);
+    EXPECT_EQ(kinds.size(), 6u) << "every kind of element is used";
 }
 
 TEST(ShippedLevels, EachSolutionWinsAndPlayAloneDoesNot) {
-    LevelPlayer p;
-    ASSERT_TRUE(p.loadShippedLevels());
-    auto solutions = readSolutions();
-    ASSERT_EQ(static_cast<int>(solutions.size()), LevelData::LevelCount());
-    for (int i = 0; i < LevelData::LevelCount(); ++i) {
-        const auto& s = solutions[i];
-        SCOPED_TRACE("level " + std::to_string(i + 1) + " (" + s.name + ")");
-        p.open(i);
-        ASSERT_EQ(p.tray().size(), s.poses.size());
-        // Every piece starts in the tray, inside the layout's width.
-        for (auto& piece : p.tray()) {
-            korvel::Rect b = piece->getBounds(p.layout());
-            EXPECT_GE(b.left(), 0);
-            EXPECT_LE(b.right(), 540);
-            EXPECT_LT(b.bottom(), p.app->_gameLogicHandler->CreateModeY);
-        }
-        p.pressPlay();
-        EXPECT_FALSE(p.runUntilWon(10)) << "won without moving a piece";
+    apptest::TempDir dir;
+    LevelReplay game(KORVEL_DATA_DIR, dir.path / "private");
+    ASSERT_TRUE(game.loaded);
+    const int count = LevelData::LevelCount();
+    ASSERT_EQ(int(levels::kSolutions.size()), count) << "one kept solution per level";
+    for (int l = 0; l < count; ++l) {
+        SCOPED_TRACE("level " + std::to_string(l + 1));
+        const auto& solution = levels::kSolutions[l];
 
-        p.open(i);
-        for (std::size_t k = 0; k < s.poses.size(); ++k)
-            EXPECT_TRUE(p.place(k, s.poses[k])) << "piece " << k;
-        p.pressPlay();
-        EXPECT_TRUE(p.runUntilWon(10));
-        EXPECT_EQ(LevelData::Status(i), LevelData::kFinished);
+        auto untouched = game.play(l, {}, kMaxFrames);
+        EXPECT_NE(untouched.outcome, Outcome::Won) << "won without moving a piece";
+        EXPECT_EQ(game.tray.size(), solution.size());
+
+        auto r = game.play(l, solution, kMaxFrames);
+        EXPECT_EQ(r.outcome, Outcome::Won)
+            << levels::outcomeName(r.outcome) << " after " << r.frames << " frames, ball last at "
+            << r.lastBall.x << "," << r.lastBall.y << " " << r.detail;
+        EXPECT_EQ(LevelData::Status(l), LevelData::kFinished);
     }
 }
 
 TEST(ShippedLevels, AWinShowsFireworksThenTheNextLevel) {
-    LevelPlayer p;
-    ASSERT_TRUE(p.loadShippedLevels());
-    auto solutions = readSolutions();
-    p.open(0);
-    ASSERT_TRUE(p.place(0, solutions[0].poses[0]));
-    p.pressPlay();
-    ASSERT_TRUE(p.runUntilWon(10));
-    EXPECT_TRUE(p.app->MainPlay->getChildByName("backMenu"));
-    p.rt.advance(3000);
-    EXPECT_EQ(p.app->SelectedLevel, 1);
-    EXPECT_FALSE(p.app->MainPlay->getChildByName("backMenu"));
-    EXPECT_EQ(p.app->ButPlay->currentFrame(), 1);
+    apptest::TempDir dir;
+    LevelReplay game(KORVEL_DATA_DIR, dir.path / "private");
+    ASSERT_TRUE(game.loaded);
+    ASSERT_EQ(game.play(0, levels::kSolutions[0], kMaxFrames).outcome, Outcome::Won);
+    EXPECT_TRUE(game.app->MainPlay->getChildByName("backMenu"));
+    EXPECT_EQ(game.app->ButPlay->currentFrame(), 2);  // a won level stays as it ended
+    game.rt.advance(3000);
+    EXPECT_EQ(game.app->SelectedLevel, 1);
+    EXPECT_FALSE(game.app->MainPlay->getChildByName("backMenu"));
+    EXPECT_EQ(game.app->ButPlay->currentFrame(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Writes data/data.xml and the kept solutions (tests/app/levels_solutions.h)
+from the level table below, so that each level and its solution are edited in
+one place. Run from anywhere: python3 tools/level_pack.py
+
+A level is (title, fixed elements, tray pieces). A fixed element is
+(code, x, y[, rotation]) in the base layout's units (540 x 750, floor line at
+y 130); a tray piece is (code, solution x, y[, rotation]): the tray places it,
+the solution says where the player puts it. Tray pieces are written narrowest
+first, so that the tray row never overlaps.
+"""
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# code: (class name, width as shown in the tray)
+KINDS = {
+    'ball': ('KTW_GameElement_PlayerBall_1', 36),
+    'goal': ('KTW_GameElement_PlayerPortal_1', 52),
+    'box160': ('KTW_GameElement_Box_Static_1', 160),
+    'box80': ('KTW_GameElement_Box_Static_2', 80),
+    'block': ('KTW_GameElement_Box_Static_3', 60),
+    'post': ('KTW_GameElement_Box_Static_4', 20),
+    'box260': ('KTW_GameElement_Box_Static_5', 260),
+    'crate': ('KTW_GameElement_Box_Dinamic_1', 44),
+    'domino': ('KTW_GameElement_Box_Dinamic_2', 30),
+    'acc': ('KTW_GameElement_Accelerator_1', 110),
+    'inv': ('KTW_GameElement_GravityChanger_1', 56),
+    'spikes': ('KTW_GameElement_Spikes_1', 100),
+    # the player's pieces
+    'plank': ('KTW_GameElement_Box_Static_draggable_1', 140),
+    'flat': ('KTW_GameElement_Box_Static_draggable_noRotate_1', 100),
+    'pcrate': ('KTW_GameElement_Box_Dinamic_draggable_1', 44),
+    'pcrate_fixed': ('KTW_GameElement_Box_Dinamic_draggable_noRotate_1', 44),
+    'pacc': ('KTW_GameElement_Accelerator_draggable_1', 110),
+    'pacc_fixed': ('KTW_GameElement_Accelerator_draggable_noRotate_1', 110),
+    'pinv': ('KTW_GameElement_GravityChanger_draggable_1', 56),
+}
+
+LEVELS = [
+    ('Bridge',
+     [('ball', 150, 200), ('box260', 180, 420, 20), ('goal', 450, 450), ('box80', 460, 500)],
+     [('flat', 360, 480)]),
+    ('A ramp for the ball',
+     [('ball', 120, 190), ('box260', 400, 730), ('goal', 440, 688)],
+     [('plank', 130, 365, 15)]),
+    ('A wall to stop it',
+     [('ball', 60, 200), ('box260', 170, 260, 15), ('box260', 390, 690), ('goal', 300, 656)],
+     [('plank', 470, 520, 90)]),
+    ('Through the zigzag',
+     [('ball', 100, 180), ('box160', 150, 300, 25), ('box160', 390, 420, -25), ('box160', 150, 560, 22), ('goal', 330, 640), ('box80', 330, 690)],
+     [('flat', 250, 340)]),
+    ('Zigzag',
+     [('ball', 420, 170), ('spikes', 270, 736), ('box160', 90, 620, 10), ('goal', 130, 598),
+      ('post', 12, 560)],
+     [('plank', 400, 330, -25), ('plank', 230, 470, -25)]),
+    ('Spikes below',
+     [('ball', 270, 190), ('spikes', 220, 640), ('spikes', 320, 640), ('box160', 100, 640), ('goal', 85, 598), ('box80', 450, 640)],
+     [('plank', 290, 380, -30)]),
+    ('Over the spikes',
+     [('ball', 100, 170), ('box260', 300, 700), ('box160', 90, 700), ('spikes', 290, 678),
+      ('post', 528, 640), ('goal', 470, 664)],
+     [('plank', 120, 360, 30)]),
+    ('The spike pit',
+     [('ball', 90, 180), ('box260', 130, 380, 28), ('spikes', 330, 730), ('spikes', 430, 730), ('box80', 490, 520), ('goal', 490, 478)],
+     [('plank', 350, 490, -5)]),
+    ('Steep and spiky',
+     [('ball', 420, 190), ('box260', 140, 730), ('goal', 100, 688), ('spikes', 400, 730), ('post', 250, 640)],
+     [('plank', 410, 365, -40)]),
+    ('Fill the pit',
+     [('ball', 40, 290), ('box160', 90, 350, 25), ('box160', 160, 420), ('box160', 390, 420),
+      ('box80', 275, 474), ('goal', 440, 392)],
+     [('pcrate', 275, 300)]),
+    ('A crate as a wall',
+     [('ball', 80, 180), ('box260', 150, 330, 25), ('box160', 350, 460), ('goal', 450, 540), ('box80', 460, 610)],
+     [('pcrate', 410, 400)]),
+    ('Which pit?',
+     [('ball', 40, 250), ('box160', 90, 310, 25), ('box160', 160, 380), ('box160', 390, 380),
+      ('box80', 275, 434), ('spikes', 275, 420), ('post', 528, 330), ('box80', 494, 480),
+      ('goal', 494, 430)],
+     [('pcrate', 275, 300)]),
+    ('Domino',
+     [('ball', 90, 180), ('box160', 150, 420), ('domino', 228, 364), ('box160', 430, 420), ('goal', 470, 378)],
+     [('plank', 130, 280, 20)]),
+    ('Deep pit',
+     [('ball', 40, 290), ('box160', 90, 350, 25), ('box160', 220, 420), ('box160', 440, 420),
+      ('box80', 330, 508), ('post', 528, 360), ('goal', 490, 392)],
+     [('pcrate', 330, 300), ('pcrate', 330, 240)]),
+    ('Push',
+     [('ball', 100, 370), ('box260', 150, 400), ('box80', 470, 520), ('goal', 480, 478)],
+     [('pacc_fixed', 120, 370)]),
+    ('Speed up',
+     [('ball', 40, 300), ('box160', 90, 360, 25), ('box160', 220, 440), ('box160', 458, 440),
+      ('goal', 490, 412), ('post', 528, 380)],
+     [('pacc_fixed', 230, 412)]),
+    ('Into the arrows',
+     [('ball', 100, 190), ('box260', 220, 600), ('acc', 300, 575), ('box80', 470, 620), ('goal', 480, 578)],
+     [('plank', 110, 440, 10)]),
+    ('Launch',
+     [('ball', 60, 250), ('box160', 100, 320, 25), ('box260', 260, 420), ('box80', 480, 285),
+      ('post', 528, 230), ('goal', 480, 257)],
+     [('pacc', 300, 400, -60)]),
+    ('Lift off',
+     [('ball', 200, 180), ('box160', 200, 705), ('post', 110, 620), ('post', 290, 620), ('box160', 420, 330), ('goal', 450, 290)],
+     [('pacc', 200, 620, -75)]),
+    ('Jump the spikes',
+     [('ball', 40, 290), ('box160', 90, 350, 25), ('box260', 290, 420), ('box160', 458, 420),
+      ('spikes', 335, 398), ('post', 528, 360), ('goal', 490, 392)],
+     [('pacc', 200, 392, -45)]),
+    ('Elevator',
+     [('ball', 40, 290), ('box160', 90, 350, 25), ('box260', 290, 420, 3), ('box160', 455, 428, 3),
+      ('post', 528, 340), ('post', 528, 200), ('box80', 420, 230), ('goal', 490, 190)],
+     [('pacc', 500, 370, -82)]),
+    ('Uphill',
+     [('ball', 60, 170), ('box160', 90, 230, 20), ('box260', 380, 520, -20), ('box80', 498, 472),
+      ('post', 528, 420), ('goal', 500, 436)],
+     [('pacc', 380, 490, -20)]),
+    ('Fast past the spikes',
+     [('ball', 100, 370), ('box160', 100, 400), ('spikes', 280, 720), ('spikes', 380, 720), ('box80', 480, 540), ('goal', 485, 498)],
+     [('pacc_fixed', 110, 370)]),
+    ('Fall upward',
+     [('ball', 60, 250), ('box160', 100, 320, 25), ('box160', 220, 400), ('box260', 400, 190),
+      ('post', 520, 270), ('goal', 484, 228)],
+     [('pinv', 370, 420)]),
+    ('Upside down',
+     [('ball', 300, 330), ('goal', 120, 172), ('box160', 230, 500, -15)],
+     [('pinv', 220, 460)]),
+    ('Catch it upside down',
+     [('ball', 120, 300), ('inv', 300, 560), ('post', 529, 250), ('post', 529, 440), ('goal', 490, 172)],
+     [('plank', 110, 430, 30)]),
+    ('Shield',
+     [('ball', 40, 290), ('box160', 90, 350, 25), ('box260', 290, 420), ('spikes', 400, 398),
+      ('inv', 240, 382), ('box260', 390, 190), ('spikes', 400, 212, 180), ('post', 528, 270),
+      ('goal', 500, 222)],
+     [('plank', 400, 234)]),
+    ('Spikes on the ceiling',
+     [('ball', 420, 300), ('inv', 240, 560), ('post', 11, 250), ('post', 11, 440), ('goal', 50, 172), ('spikes', 150, 730), ('spikes', 250, 730)],
+     [('plank', 400, 455, -20)]),
+    ('Upside-down bridge',
+     [('ball', 40, 290), ('box160', 90, 350, 25), ('box260', 290, 420), ('spikes', 400, 398),
+      ('inv', 240, 382), ('box260', 270, 190), ('box80', 490, 190), ('post', 528, 260),
+      ('goal', 500, 222)],
+     [('flat', 425, 210)]),
+    ('Flip and flip again',
+     [('ball', 40, 290), ('box160', 90, 350, 25), ('box260', 290, 420), ('spikes', 400, 398),
+      ('box260', 390, 190), ('post', 528, 270), ('post', 528, 410), ('post', 528, 550),
+      ('box160', 440, 640), ('goal', 490, 606)],
+     [('pinv', 240, 382), ('pinv', 485, 228)]),
+    ('Push and catch',
+     [('ball', 100, 190), ('box160', 260, 560), ('spikes', 340, 730), ('box80', 480, 560), ('goal', 485, 518)],
+     [('plank', 120, 420, 25), ('pacc_fixed', 280, 530)]),
+    ('Two ramps',
+     [('ball', 100, 180), ('post', 529, 420), ('box80', 220, 720), ('goal', 220, 680)],
+     [('plank', 110, 340, 30), ('plank', 380, 580, -30)]),
+    ('Crate and plank',
+     [('ball', 300, 170), ('box160', 100, 520), ('box80', 215, 576), ('spikes', 215, 560),
+      ('box80', 290, 520), ('post', 12, 460), ('goal', 52, 492)],
+     [('pcrate', 215, 440), ('plank', 300, 380, -20)]),
+    ('Two ramps over spikes',
+     [('ball', 440, 180), ('post', 11, 420), ('box80', 320, 720), ('goal', 320, 680), ('spikes', 300, 730)],
+     [('plank', 430, 340, -30), ('plank', 160, 580, 15)]),
+    ('Crate over spikes',
+     [('ball', 80, 180), ('box260', 150, 330, 25), ('box160', 350, 460), ('spikes', 460, 600), ('box80', 320, 620), ('goal', 300, 580)],
+     [('pcrate', 420, 410), ('plank', 430, 560, -35)]),
+    ('Spike field',
+     [('ball', 100, 180), ('spikes', 150, 730), ('spikes', 250, 730), ('spikes', 350, 730), ('post', 529, 480), ('box80', 460, 620), ('goal', 470, 578)],
+     [('plank', 140, 340, 15), ('plank', 300, 480, 15)]),
+    ('Up, then down',
+     [('ball', 120, 300), ('post', 529, 250), ('post', 529, 440), ('goal', 490, 172)],
+     [('pinv', 280, 540), ('plank', 110, 430, 30)]),
+    ('Three steps',
+     [('ball', 100, 180), ('post', 529, 420), ('box160', 100, 600), ('box80', 420, 720), ('goal', 440, 680)],
+     [('plank', 150, 340, 20), ('plank', 460, 460, -30), ('flat', 280, 660)]),
+]
+
+
+def num(v):
+    s = ('%.2f' % v).rstrip('0').rstrip('.')
+    return '0' if s in ('-0', '') else s
+
+
+def main():
+    xml = ['<?xml version="1.0" encoding="utf-8"?>', '<Levels>']
+    sols = []
+    for i, (title, fixed, tray) in enumerate(LEVELS):
+        tray = sorted(tray, key=lambda t: KINDS[t[0]][1])
+        rec = []
+        for e in fixed:
+            rot = e[3] if len(e) > 3 else 0
+            rec += [KINDS[e[0]][0], num(e[1]), num(e[2]), num(rot)]
+        for t in tray:
+            rec += [KINDS[t[0]][0], '0', '0', '0']
+        xml.append('  <!-- %d. %s -->' % (i + 1, title))
+        xml.append('  <Level id="%d"><Elem>%s,</Elem></Level>' % (i + 1, ','.join(rec)))
+        poses = ', '.join('{%s, %s, %s}' % (num(t[1]), num(t[2]), num(t[3] if len(t) > 3 else 0))
+                          for t in tray)
+        sols.append('    /* %2d %s */ {%s},' % (i + 1, title, poses))
+    xml.append('</Levels>')
+    with open(os.path.join(ROOT, 'data', 'data.xml'), 'w') as f:
+        f.write('\n'.join(xml) + '\n')
+    header = """#pragma once
+// Generated by tools/level_pack.py from its level table: the pose (x, y,
+// rotation in the base layout) of every tray piece that solves each shipped
+// level, in the order of the level's tray pieces in data.xml.
+#include <vector>
+
+#include "levels_replay.h"
+
+namespace levels {
+
+inline const std::vector<std::vector<Pose>> kSolutions = {
+%s
+};
+
+}  // namespace levels
+""" % '\n'.join(sols)
+    with open(os.path.join(ROOT, 'tests', 'app', 'levels_solutions.h'), 'w') as f:
+        f.write(header)
+
+
+if __name__ == '__main__':
+    main()
