@@ -83,3 +83,23 @@ TEST(Broadcast, ReachesEveryHearerAndForgetsDestroyedOnes) {
     Broadcast::send(e);
     EXPECT_EQ(log, (std::vector<int>{1, 1}));
 }
+
+TEST(Broadcast, NestedBroadcastAfterADestructionSkipsNoLaterHearer) {
+    // A hearer destroys an earlier dispatcher, then causes a broadcast of
+    // its own (a deactivation, say) before the outer one has finished.
+    std::vector<std::string> log;
+    auto gone = std::make_unique<EventDispatcher>();
+    EventDispatcher middle, last;
+    gone->addEventListener(Event::ENTER_FRAME, [&](Event&) { log.push_back("gone"); });
+    middle.addEventListener(Event::ENTER_FRAME, [&](Event&) {
+        log.push_back("middle");
+        gone.reset();
+        Event inner(Event::DEACTIVATE);
+        Broadcast::send(inner);
+    });
+    last.addEventListener(Event::DEACTIVATE, [&](Event&) { log.push_back("last:off"); });
+    last.addEventListener(Event::ENTER_FRAME, [&](Event&) { log.push_back("last"); });
+    Event e(Event::ENTER_FRAME);
+    Broadcast::send(e);
+    EXPECT_EQ(log, (std::vector<std::string>{"gone", "middle", "last:off", "last"}));
+}

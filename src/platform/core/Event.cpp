@@ -118,6 +118,18 @@ bool Broadcast::isBroadcastType(const std::string& type) {
 
 void Broadcast::send(Event& e) {
     auto& r = registry();
+    // A hearer may broadcast in turn; only the outermost send compacts, so
+    // the positions an outer loop walks stay put.
+    static int depth = 0;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() {
+            if (--depth == 0) {
+                auto& o = registry().order;
+                o.erase(std::remove(o.begin(), o.end(), nullptr), o.end());
+            }
+        }
+    } guard;
     // Snapshot: dispatchers added during this broadcast hear the next one.
     std::size_t n = r.order.size();
     for (std::size_t i = 0; i < n && i < r.order.size(); ++i) {
@@ -127,8 +139,6 @@ void Broadcast::send(Event& e) {
         e.target = d;
         d->notify(e);
     }
-    // Compact destroyed entries.
-    r.order.erase(std::remove(r.order.begin(), r.order.end(), nullptr), r.order.end());
 }
 
 }  // namespace korvel
