@@ -241,6 +241,20 @@ TEST_F(StorageTest, DeletesLaterOnAFrameOfTheVirtualClock) {
     EXPECT_FALSE(storage().exists("PromotionNew/Self/0001/stats.txt"));
 }
 
+TEST_F(StorageTest, DeleteLaterThatCannotMoveAsideNeverTakesANewFileWithIt) {
+    // A stray file where the hidden trash folder should be: nothing can be
+    // moved aside, so the deletion must not wait and hit what comes next.
+    Runtime rt(std::make_shared<VirtualClock>());
+    rt.install(std::make_shared<Storage>(base / "private", base / "install"));
+    plant(base / "private/.deleting", "not a folder");
+    plant(base / "private/Level3.txt", "old");
+    storage().removeLater("Level3.txt");
+    EXPECT_FALSE(storage().exists("Level3.txt"));
+    ASSERT_TRUE(storage().writeText("Level3.txt", "new"));
+    rt.runFrames(2);
+    EXPECT_EQ(storage().readText("Level3.txt"), std::optional<std::string>("new"));
+}
+
 TEST(StorageService, MissingServiceIsAWiringError) {
     Runtime rt(std::make_shared<VirtualClock>());
     EXPECT_THROW(storage(), std::logic_error);

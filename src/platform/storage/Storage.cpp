@@ -201,8 +201,14 @@ void Directory::removeLater(std::string_view name) {
     static unsigned counter = 0;
     fs::path moved = trash / (std::to_string(::getpid()) + "-" + std::to_string(++counter));
     fs::rename(*p, moved, ec);
+    if (ec) {
+        // Not moved aside: delete now, or a later deletion would take
+        // whatever is written under the name meanwhile.
+        fs::remove_all(*p, ec);
+        return;
+    }
     // Removing the whole trash also clears what an interrupted run left.
-    auto doRemove = [target = ec ? *p : trash] {
+    auto doRemove = [target = trash] {
         std::error_code ignored;
         fs::remove_all(target, ignored);
     };
