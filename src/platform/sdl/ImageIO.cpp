@@ -3,12 +3,94 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <fstream>
+#include <optional>
 
 #include "platform/display/Image.h"
 
 namespace korvel {
 
 namespace {
+
+// Pictures come from downloads too: the size is read from the header and
+// checked before anything is decoded, since a small file may declare a
+// picture of gigabytes.
+constexpr std::uint32_t kMaxSide = 8192;
+constexpr std::uint64_t kMaxPixels = 4096ull * 4096ull;
+constexpr std::size_t kMaxFileBytes = 64u << 20;
+
+struct Header {
+    const char* type;  // for IMG_LoadTyped_RW
+    std::uint32_t width, height;
+};
+
+std::uint32_t be16(const std::uint8_t* p) {
+    return (p[0] << 8) | p[1];
+}
+std::uint32_t le16(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8);
+}
+std::uint32_t le24(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+std::optional<Header> jpegHeader(const std::uint8_t* p, std::size_t n) {
+    std::size_t i = 2;
+    while (i + 4 <= n) {
+        if (p[i] != 0xFF) return std::nullopt;
+        std::uint8_t m = p[i + 1];
+        if (m == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // no length
+            i += 2;
+            continue;
+        }
+        std::size_t len = be16(p + i + 2);
+        if (len < 2) return std::nullopt;
+        bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+        if (frame) {
+            if (i + 9 > n) return std::nullopt;
+            return Header{"JPG", be16(p + i + 7), be16(p + i + 5)};
+        }
+        if (m == 0xD9 || m == 0xDA) return std::nullopt;  // image data before any frame header
+        i += 2 + len;
+    }
+    return std::nullopt;
+}
+
+// The kind and size a picture declares; nothing for any other kind of file.
+std::optional<Header> readHeader(const std::uint8_t* p, std::size_t n) {
+    static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n >= 24 && std::memcmp(p, kPng, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0)
+        return Header{"PNG", be32(p + 16), be32(p + 20)};
+    if (n >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
+        return Header{"GIF", le16(p + 6), le16(p + 8)};
+    if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return jpegHeader(p, n);
+    if (n >= 30 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WEBP", 4) == 0) {
+        const std::uint8_t* c = p + 12;
+        if (std::memcmp(c, "VP8 ", 4) == 0)
+            return Header{"WEBP", le16(p + 26) & 0x3FFF, le16(p + 28) & 0x3FFF};
+        if (std::memcmp(c, "VP8L", 4) == 0 && p[20] == 0x2F) {
+            std::uint32_t bits =
+                p[21] | (p[22] << 8) | (p[23] << 16) | (std::uint32_t(p[24]) << 24);
+            return Header{"WEBP", (bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
+        }
+        if (std::memcmp(c, "VP8X", 4) == 0)
+            return Header{"WEBP", le24(p + 24) + 1, le24(p + 27) + 1};
+    }
+    return std::nullopt;
+}
+
+bool acceptable(const Header& h) {
+    return h.width > 0 && h.height > 0 && h.width <= kMaxSide && h.height <= kMaxSide &&
+           std::uint64_t(h.width) * h.height <= kMaxPixels;
+}
+
 ImagePtr fromSurface(SDL_Surface* s) {
     if (!s) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
@@ -26,13 +108,29 @@ ImagePtr fromSurface(SDL_Surface* s) {
 }
 }  // namespace
 
-ImagePtr loadImageFile(const std::string& path) { return fromSurface(IMG_Load(path.c_str())); }
+ImagePtr loadImageFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return nullptr;
+    std::streamoff size = in.tellg();
+    if (size <= 0 || static_cast<std::uint64_t>(size) > kMaxFileBytes) return nullptr;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
+    return loadImageBytes(bytes);
+}
 
 ImagePtr loadImageBytes(const std::vector<std::uint8_t>& bytes) {
-    if (bytes.empty()) return nullptr;
+    if (bytes.empty() || bytes.size() > kMaxFileBytes) return nullptr;
+    auto header = readHeader(bytes.data(), bytes.size());
+    if (!header || !acceptable(*header)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    return fromSurface(IMG_Load_RW(rw, 1));
+    ImagePtr img = fromSurface(IMG_LoadTyped_RW(rw, 1, header->type));
+    // The decoder's own idea of the size must agree with the header we checked.
+    if (img && (static_cast<std::uint32_t>(img->width) > kMaxSide ||
+                static_cast<std::uint32_t>(img->height) > kMaxSide))
+        return nullptr;
+    return img;
 }
 
 bool savePng(const Image& img, const std::string& path) {

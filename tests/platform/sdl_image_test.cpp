@@ -1,0 +1,75 @@
+// Picture decoding refuses what it should not try: other kinds of file and
+// pictures whose declared size is far beyond what the game draws.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/display/Image.h"
+
+using namespace korvel;
+
+namespace {
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+std::vector<std::uint8_t> readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A well-formed PNG whose header says w x h (its pixel data is for 1 x 1).
+std::vector<std::uint8_t> claimSize(std::vector<std::uint8_t> png, std::uint32_t w,
+                                    std::uint32_t h) {
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+        png[20 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+    }
+    std::uint32_t c = crc32(png.data() + 12, 17);  // "IHDR" and its 13 bytes
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(c >> (24 - 8 * i));
+    return png;
+}
+
+}  // namespace
+
+TEST(ImageFiles, OversizedOrForeignPicturesAreRefusedBeforeDecoding) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("korvel_img_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Image dot(1, 1);
+    dot.pixels = {10, 20, 30, 255};
+    ASSERT_TRUE(savePng(dot, (dir / "dot.png").string()));
+    Image wide(9000, 1);
+    ASSERT_TRUE(savePng(wide, (dir / "wide.png").string()));
+    std::vector<std::uint8_t> png = readAll(dir / "dot.png");
+    std::vector<std::uint8_t> widePng = readAll(dir / "wide.png");
+    std::filesystem::remove_all(dir);
+
+    ImagePtr ok = loadImageBytes(png);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->width, 1);
+    EXPECT_EQ(ok->pixels[2], 30);
+    EXPECT_TRUE(loadImageBytes(claimSize(png, 1, 1)));  // the patch itself is sound
+
+    EXPECT_FALSE(loadImageBytes(widePng));                       // wider than any texture
+    EXPECT_FALSE(loadImageBytes(claimSize(png, 60000, 60000)));  // 14 GB if decoded
+    EXPECT_FALSE(loadImageBytes(claimSize(png, 5000, 5000)));
+    EXPECT_FALSE(loadImageBytes(claimSize(png, 0, 1)));
+    std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o'};
+    EXPECT_FALSE(loadImageBytes(text));
+    std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+    EXPECT_FALSE(loadImageBytes(gif));
+    std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3};
+    EXPECT_FALSE(loadImageBytes(jpeg));
+    EXPECT_FALSE(loadImageFile("/nonexistent/picture.png"));
+}
