@@ -149,6 +149,12 @@ std::string nestedGroups(int depth) {
     for (int i = 0; i < depth; ++i) s += "</group>";
     return s + "</frame></symbol></symbols>";
 }
+std::string polygon(int points) {
+    // A comb: concave, so triangulating it is the slow general case.
+    std::string s = "<symbols><symbol class=\"P\"><polygon fill=\"#fff\" points=\"";
+    for (int i = 0; i < points - 2; ++i) s += std::to_string(i) + (i % 2 ? ",0 " : ",5 ");
+    return s + std::to_string(points - 3) + ",10 0,10\"/></symbol></symbols>";
+}
 std::string manyItems(int items, int repeat) {
     std::string s =
         "<symbols><symbol class=\"M\"><frame repeat=\"" + std::to_string(repeat) + "\">";
@@ -164,6 +170,11 @@ TEST(SymbolFiles, OutOfRangeNumbersAndOversizedSymbolsAreRefused) {
         R"(<symbols><symbol class="A"><frame repeat="nan"/></symbol></symbols>)",
         R"(<symbols><symbol class="A"><frame><rect x="inf" w="1" h="1"/></frame></symbol></symbols>)",
         R"(<symbols><symbol class="A"><text size="nan">t</text></symbol></symbols>)",
+        R"(<symbols><symbol class="A"><circle r="1e300"/></symbol></symbols>)",
+        R"(<symbols><symbol class="A" origin="0,inf"/></symbols>)",
+        R"(<symbols><symbol class="A"><rect w="1" h="1" gradient="linear:nan:#fff:#000"/></symbol></symbols>)",
+        R"(<symbols><symbol class="A"><polygon points="0,0 1,0 1e300,1"/></symbol></symbols>)",
+        polygon(5000),
         nestedGroups(100000),
         manyItems(2000, 10000),  // 20 million placed items
     };

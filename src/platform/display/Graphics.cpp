@@ -8,7 +8,9 @@ namespace korvel {
 namespace {
 
 int segmentsFor(double radius) {
-    return std::clamp(static_cast<int>(std::ceil(2 * M_PI * std::abs(radius) / 3.0)), 20, 128);
+    // Clamped before the cast: a huge or NaN radius must not overflow the int.
+    double n = std::ceil(2 * M_PI * std::abs(radius) / 3.0);
+    return n > 20 ? static_cast<int>(std::min(n, 128.0)) : 20;
 }
 
 double signedArea(const std::vector<Point>& p) {

@@ -29,6 +29,11 @@ constexpr int kMaxGroupDepth = 32;
 constexpr std::size_t kMaxPlacements = 100000;  // items times frames, per symbol
 constexpr int kMaxNesting = 32;                 // clips made inside clips
 constexpr int kMaxClipsPerCreate = 20000;
+// Far beyond any layout, and small enough that sums and products of such
+// numbers stay finite and fit an int where pixels are counted.
+constexpr double kMaxNumber = 1e7;
+// Ear clipping is cubic in the points of a concave outline.
+constexpr std::size_t kMaxPolygonPoints = 2000;
 
 int lineOf(const std::string& text, std::ptrdiff_t offset) {
     if (offset < 0) return 0;
@@ -39,15 +44,20 @@ int lineOf(const std::string& text, std::ptrdiff_t offset) {
     throw SymbolError(c.source + ":" + std::to_string(lineOf(*c.text, n.offset_debug())) + ": " + msg);
 }
 
+// A number in range, the whole text; throws std::invalid_argument otherwise.
+double parseNumber(const std::string& s) {
+    std::size_t used = 0;
+    double v = std::stod(s, &used);
+    if (used != s.size() || !(std::abs(v) <= kMaxNumber)) throw std::invalid_argument(s);
+    return v;
+}
+
 double num(const Ctx& c, const pugi::xml_node& n, const char* attr, double def) {
     pugi::xml_attribute a = n.attribute(attr);
     if (!a) return def;
     std::string s = a.value();
     try {
-        std::size_t used = 0;
-        double v = std::stod(s, &used);
-        if (used != s.size() || !std::isfinite(v)) throw std::invalid_argument(s);
-        return v;
+        return parseNumber(s);
     } catch (...) {
         fail(c, n, std::string("attribute ") + attr + " is not a number: \"" + s + "\"");
     }
@@ -90,7 +100,7 @@ void paint(const Ctx& c, const pugi::xml_node& n, Graphics& g, const std::functi
         if (parts[0] == "linear") {
             gr.kind = Gradient::Kind::Linear;
             try {
-                gr.angleDeg = std::stod(parts[1]);
+                gr.angleDeg = parseNumber(parts[1]);
             } catch (...) {
                 fail(c, n, "bad gradient angle \"" + parts[1] + "\"");
             }
@@ -144,12 +154,13 @@ bool drawShape(const Ctx& c, const pugi::xml_node& n, Graphics& g, double ox, do
             auto xy = split(pair, ',');
             if (xy.size() != 2) fail(c, n, "bad point \"" + pair + "\"");
             try {
-                pts.push_back(Point{std::stod(xy[0]) - ox, std::stod(xy[1]) - oy});
+                pts.push_back(Point{parseNumber(xy[0]) - ox, parseNumber(xy[1]) - oy});
             } catch (...) {
                 fail(c, n, "bad point \"" + pair + "\"");
             }
         }
         if (pts.size() < 3) fail(c, n, "a polygon needs three points");
+        if (pts.size() > kMaxPolygonPoints) fail(c, n, "a polygon has too many points");
         paint(c, n, g, [&] { g.drawPolygon(pts); });
     } else if (tag == "line") {
         double x1 = num(c, n, "x1", 0) - ox, y1 = num(c, n, "y1", 0) - oy;
@@ -355,8 +366,8 @@ void SymbolLibrary::loadText(const std::string& xml, const std::string& sourceNa
             auto xy = split(o.value(), ',');
             if (xy.size() != 2) fail(c, s, "bad origin");
             try {
-                ox = std::stod(xy[0]);
-                oy = std::stod(xy[1]);
+                ox = parseNumber(xy[0]);
+                oy = parseNumber(xy[1]);
             } catch (...) {
                 fail(c, s, "bad origin");
             }
