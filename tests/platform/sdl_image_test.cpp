@@ -69,6 +69,18 @@ TEST(ImageFiles, OversizedOrForeignPicturesAreRefusedBeforeDecoding) {
     EXPECT_FALSE(loadImageBytes(text));
     std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
     EXPECT_FALSE(loadImageBytes(gif));
+    // A 1 x 1 screen whose one frame says 65535 x 65535 (4 GB to the decoder).
+    std::vector<std::uint8_t> bigFrame = {
+        'G',  'I', 'F',  '8',  '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0xFF, 0xFF,
+        0xFF, 0,   0,    0,    0x21, 0xF9, 4, 1, 0, 0,    0,    0, 0x2C, 0,    0,
+        0,    0,   0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x44, 1,    0, 0x3B};
+    EXPECT_FALSE(loadImageBytes(bigFrame));
+    // The same frame at 1 x 1 decodes.
+    bigFrame[32] = 1;  // width, little-endian
+    bigFrame[33] = 0;
+    bigFrame[34] = 1;  // height
+    bigFrame[35] = 0;
+    EXPECT_TRUE(loadImageBytes(bigFrame));
     std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3};
     EXPECT_FALSE(loadImageBytes(jpeg));
     EXPECT_FALSE(loadImageFile("/nonexistent/picture.png"));

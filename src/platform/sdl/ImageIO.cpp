@@ -63,13 +63,32 @@ std::optional<Header> jpegHeader(const std::uint8_t* p, std::size_t n) {
     return std::nullopt;
 }
 
+// A GIF's frames may be larger than its screen, and the decoder sizes its
+// buffer by the first frame: both count.
+std::optional<Header> gifHeader(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t w = le16(p + 6), h = le16(p + 8);
+    std::size_t i = 13;
+    if (p[10] & 0x80) i += 3u << ((p[10] & 7) + 1);  // global colour table
+    while (i < n) {
+        if (p[i] == 0x2C) {  // image descriptor
+            if (i + 9 > n) return std::nullopt;
+            return Header{"GIF", std::max(w, le16(p + i + 5)), std::max(h, le16(p + i + 7))};
+        }
+        if (p[i] != 0x21 || i + 2 > n) return std::nullopt;  // only extensions come before
+        i += 2;
+        while (i < n && p[i] != 0) i += 1 + p[i];  // its data sub-blocks
+        ++i;
+    }
+    return std::nullopt;
+}
+
 // The kind and size a picture declares; nothing for any other kind of file.
 std::optional<Header> readHeader(const std::uint8_t* p, std::size_t n) {
     static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (n >= 24 && std::memcmp(p, kPng, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0)
         return Header{"PNG", be32(p + 16), be32(p + 20)};
     if (n >= 10 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
-        return Header{"GIF", le16(p + 6), le16(p + 8)};
+        return gifHeader(p, n);
     if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return jpegHeader(p, n);
     if (n >= 30 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WEBP", 4) == 0) {
         const std::uint8_t* c = p + 12;
