@@ -255,4 +255,15 @@ TEST_F(TextEngineTest, HostileTextsLayOutWithoutHarm) {
     }
     auto zero = makeField("text", 0, 0, 20, true);
     EXPECT_FALSE(engine->layout(*zero, 1).image);
+    // A text of megabytes in a small box: only its beginning can show, and
+    // only that is laid out (all of it took seconds), cut between characters.
+    std::string huge;
+    while (huge.size() < (8u << 20)) huge += "mot \u00e9t\u00e9 ";
+    for (bool html : {false, true}) {
+        auto big = makeField(huge, 200, 60, 20, true, TextDirection::LeftToRight, html);
+        auto l = engine->layout(*big, 1);
+        EXPECT_TRUE(l.image);
+        EXPECT_GT(l.numLines, 3);
+        EXPECT_LT(l.numLines, 20000);
+    }
 }

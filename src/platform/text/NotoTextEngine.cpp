@@ -429,6 +429,8 @@ void NotoTextEngine::chooseFaces(Para& p, std::size_t a, std::size_t b, UScriptC
     }
 }
 
+constexpr std::size_t kMaxLaidOutBytes = 64 << 10;
+
 // Font pixel size of a scaled point size; clamped before the cast, since a
 // size from a data file may be far outside int (or not a number).
 int pixelSize(double size) {
@@ -624,8 +626,17 @@ void NotoTextEngine::arrange(const TextField& field, double scale, double fontSc
                              Arranged& out) {
     if (fonts_.trim()) widths_.clear();  // its keys name fonts that are gone
     TextFormat base = field.getTextFormat();
-    out.rich = field.htmlText().empty() ? richFromPlain(field.text(), base)
-                                        : richFromHtml(field.htmlText(), base);
+    // No box shows more than a small part of a huge text (an untrusted
+    // caption, say), and laying out all of it would cost seconds: only its
+    // beginning is laid out.
+    auto head = [](const std::string& t) {
+        if (t.size() <= kMaxLaidOutBytes) return t;
+        std::size_t cut = kMaxLaidOutBytes;
+        while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+        return t.substr(0, cut);
+    };
+    out.rich = field.htmlText().empty() ? richFromPlain(head(field.text()), base)
+                                        : richFromHtml(head(field.htmlText()), base);
     const RichText& rich = out.rich;
     // Ideographs take the forms of the current language; kana or hangul anywhere in the
     // text picks the Japanese or Korean forms whatever the language.
