@@ -6,6 +6,7 @@
 // level design tool; it needs no test framework.
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,9 +55,10 @@ struct RunResult {
 class LevelReplay {
   public:
     // dataDir holds data.xml and symbols/; scratch is an empty folder for the
-    // private storage. dpi sets the layout numbers as the menu computes them.
+    // private storage. dpi sets the layout numbers as the menu computes them;
+    // beforeGame runs once the runtime exists, before the game is made.
     LevelReplay(const std::filesystem::path& dataDir, const std::filesystem::path& scratch,
-                double dpi = 160)
+                double dpi = 160, const std::function<void()>& beforeGame = {})
         : rt(std::make_shared<korvel::VirtualClock>()) {
         using G = GlobalVarContainer;
         G::EventOpenLanguageForm_Force = false;
@@ -64,10 +66,13 @@ class LevelReplay {
         G::CurrentTimesOpened = 10000;
         G::ShowedHand_Level1_Item = G::ShowedHand_Level1_Play = G::ShowedHand_Level2 = true;
         G::MuteMusicForce = true;  // no music overlay over the level
-        rt.install(std::make_shared<korvel::Storage>(scratch, dataDir));
+        auto& storage = rt.install(std::make_shared<korvel::Storage>(scratch, dataDir));
+        // A saved choice: the start-up's language chooser closes by itself.
+        storage.writeText(G::LanguageFileName, "en");
         rt.install(std::make_shared<korvel::SoundManager>(rt, dataDir.string(),
                                                           korvel::SoundManager::Backend::Silent));
         korvel::SymbolLibrary::get().loadFolder((dataDir / "symbols").string());
+        if (beforeGame) beforeGame();
         auto text = LevelData::ReadLevelFileText();
         loaded = text && LevelData::ParseLevelFile(*text) && LevelData::LevelCount() > 0;
         app = std::make_shared<::main>();
