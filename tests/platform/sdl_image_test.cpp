@@ -69,6 +69,8 @@ TEST(ImageFiles, OversizedOrForeignPicturesAreRefusedBeforeDecoding) {
     EXPECT_FALSE(loadImageBytes(text));
     std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0};
     EXPECT_FALSE(loadImageBytes(gif));
+    gif.resize(10);  // cut inside the screen descriptor
+    EXPECT_FALSE(loadImageBytes(gif));
     // A 1 x 1 screen whose one frame says 65535 x 65535 (4 GB to the decoder).
     std::vector<std::uint8_t> bigFrame = {
         'G',  'I', 'F',  '8',  '9',  'a',  1, 0, 1, 0,    0x80, 0, 0,    0xFF, 0xFF,
