@@ -83,6 +83,11 @@ TEST(ImageFiles, OversizedOrForeignPicturesAreRefusedBeforeDecoding) {
     bigFrame[34] = 1;  // height
     bigFrame[35] = 0;
     EXPECT_TRUE(loadImageBytes(bigFrame));
+    // A small first frame, then one of 65281 x 8448 behind it.
+    std::vector<std::uint8_t> secondFrame(bigFrame.begin(), bigFrame.end() - 1);
+    for (std::uint8_t b : {0x2C, 0, 0, 0, 0, 0x01, 0xFF, 0x00, 0x21, 0, 2, 2, 0x44, 1, 0, 0x3B})
+        secondFrame.push_back(b);
+    EXPECT_FALSE(loadImageBytes(secondFrame));
     std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3};
     EXPECT_FALSE(loadImageBytes(jpeg));
     EXPECT_FALSE(loadImageFile("/nonexistent/picture.png"));

@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -64,22 +65,37 @@ std::optional<Header> jpegHeader(const std::uint8_t* p, std::size_t n) {
 }
 
 // A GIF's frames may be larger than its screen, and the decoder sizes its
-// buffer by the first frame: both count.
+// buffer by a frame: every frame counts. The walk follows the decoder's, which
+// passes over bytes it does not know.
 std::optional<Header> gifHeader(const std::uint8_t* p, std::size_t n) {
     std::uint32_t w = le16(p + 6), h = le16(p + 8);
+    bool frame = false;
+    auto skipSubBlocks = [&](std::size_t& i) {
+        while (i < n && p[i] != 0) i += 1 + p[i];
+        ++i;
+    };
     std::size_t i = 13;
     if (p[10] & 0x80) i += 3u << ((p[10] & 7) + 1);  // global colour table
-    while (i < n) {
-        if (p[i] == 0x2C) {  // image descriptor
-            if (i + 9 > n) return std::nullopt;
-            return Header{"GIF", std::max(w, le16(p + i + 5)), std::max(h, le16(p + i + 7))};
+    while (i < n && p[i] != 0x3B) {                  // up to the trailer
+        if (p[i] == 0x2C) {                          // image descriptor
+            if (i + 10 > n) break;
+            w = std::max({w, le16(p + i + 5), le16(p + i + 1) + le16(p + i + 5)});
+            h = std::max({h, le16(p + i + 7), le16(p + i + 3) + le16(p + i + 7)});
+            frame = true;
+            std::uint8_t flags = p[i + 9];
+            i += 10;
+            if (flags & 0x80) i += 3u << ((flags & 7) + 1);  // local colour table
+            ++i;                                             // code size
+            skipSubBlocks(i);
+        } else if (p[i] == 0x21) {  // extension
+            i += 2;
+            skipSubBlocks(i);
+        } else {
+            ++i;
         }
-        if (p[i] != 0x21 || i + 2 > n) return std::nullopt;  // only extensions come before
-        i += 2;
-        while (i < n && p[i] != 0) i += 1 + p[i];  // its data sub-blocks
-        ++i;
     }
-    return std::nullopt;
+    if (!frame) return std::nullopt;
+    return Header{"GIF", w, h};
 }
 
 // The kind and size a picture declares; nothing for any other kind of file.
@@ -112,6 +128,12 @@ bool acceptable(const Header& h) {
 
 ImagePtr fromSurface(SDL_Surface* s) {
     if (!s) return nullptr;
+    // Whatever the header said, never convert more than the limits allow.
+    if (!acceptable(
+            Header{"", static_cast<std::uint32_t>(s->w), static_cast<std::uint32_t>(s->h)})) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     if (!rgba) return nullptr;
@@ -144,12 +166,7 @@ ImagePtr loadImageBytes(const std::vector<std::uint8_t>& bytes) {
     if (!header || !acceptable(*header)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    ImagePtr img = fromSurface(IMG_LoadTyped_RW(rw, 1, header->type));
-    // The decoder's own idea of the size must agree with the header we checked.
-    if (img && (static_cast<std::uint32_t>(img->width) > kMaxSide ||
-                static_cast<std::uint32_t>(img->height) > kMaxSide))
-        return nullptr;
-    return img;
+    return fromSurface(IMG_LoadTyped_RW(rw, 1, header->type));
 }
 
 bool savePng(const Image& img, const std::string& path) {
