@@ -82,13 +82,47 @@ TEST(ImageFiles, OversizedOrForeignPicturesAreRefusedBeforeDecoding) {
     bigFrame[33] = 0;
     bigFrame[34] = 1;  // height
     bigFrame[35] = 0;
-    EXPECT_TRUE(loadImageBytes(bigFrame));
-    // A small first frame, then one of 65281 x 8448 behind it.
+    ImagePtr frame = loadImageBytes(bigFrame);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->pixels[3], 0);  // its one pixel has the transparent index
+    // A frame that cannot be read, then bytes that look like a huge frame:
+    // nothing is searched for beyond the first frame.
+    std::vector<std::uint8_t> unreadable(bigFrame.begin(), bigFrame.end() - 1);
+    unreadable[37] = 0x49;  // an LZW code size no GIF has
+    for (std::uint8_t b : {0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x44, 1, 0, 0x3B})
+        unreadable.push_back(b);
+    EXPECT_FALSE(loadImageBytes(unreadable));
+    // A small first frame, then one of 65281 x 8448 behind it: only the
+    // first is decoded, so the later one costs nothing.
     std::vector<std::uint8_t> secondFrame(bigFrame.begin(), bigFrame.end() - 1);
     for (std::uint8_t b : {0x2C, 0, 0, 0, 0, 0x01, 0xFF, 0x00, 0x21, 0, 2, 2, 0x44, 1, 0, 0x3B})
         secondFrame.push_back(b);
-    EXPECT_FALSE(loadImageBytes(secondFrame));
+    ImagePtr first = loadImageBytes(secondFrame);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, 1);
     std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 17, 8, 0xFF, 0xFF, 0xFF, 0xFF, 3};
     EXPECT_FALSE(loadImageBytes(jpeg));
     EXPECT_FALSE(loadImageFile("/nonexistent/picture.png"));
+}
+
+TEST(ImageFiles, InterlacedGifRowsLandInPlace) {
+    // 3 x 9, interlaced: red at (0,1), green at (1,4), blue at (2,8), black elsewhere.
+    std::vector<std::uint8_t> gif = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x09, 0x00, 0xF1, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x21, 0xF9, 0x04,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x09, 0x00,
+        0x40, 0x02, 0x07, 0x84, 0x3D, 0x20, 0xC7, 0xC1, 0x6F, 0x0A, 0x00, 0x3B};
+    ImagePtr img = loadImageBytes(gif);
+    ASSERT_TRUE(img);
+    ASSERT_EQ(img->width, 3);
+    ASSERT_EQ(img->height, 9);
+    auto at = [&](int x, int y) {
+        const std::uint8_t* p = img->pixels.data() + (y * 3 + x) * 4;
+        return (std::uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+    };
+    EXPECT_EQ(at(0, 1), 0xFF0000FF);
+    EXPECT_EQ(at(1, 4), 0x00FF00FF);
+    EXPECT_EQ(at(2, 8), 0x0000FFFF);
+    EXPECT_EQ(at(0, 0), 0x000000FF);
+    EXPECT_EQ(at(2, 7), 0x000000FF);
 }

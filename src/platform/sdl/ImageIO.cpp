@@ -64,38 +64,146 @@ std::optional<Header> jpegHeader(const std::uint8_t* p, std::size_t n) {
     return std::nullopt;
 }
 
-// A GIF's frames may be larger than its screen, and the decoder sizes its
-// buffer by a frame: every frame counts. The walk follows the decoder's, which
-// passes over bytes it does not know.
-std::optional<Header> gifHeader(const std::uint8_t* p, std::size_t n) {
-    std::uint32_t w = le16(p + 6), h = le16(p + 8);
-    bool frame = false;
-    auto skipSubBlocks = [&](std::size_t& i) {
-        while (i < n && p[i] != 0) i += 1 + p[i];
-        ++i;
-    };
+bool acceptable(const Header& h) {
+    return h.width > 0 && h.height > 0 && h.width <= kMaxSide && h.height <= kMaxSide &&
+           std::uint64_t(h.width) * h.height <= kMaxPixels;
+}
+
+bool isGif(const std::uint8_t* p, std::size_t n) {
+    return n >= 6 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0);
+}
+
+// The first frame of a GIF, decoded here rather than by SDL_image: its
+// decoder, after a frame it cannot read, goes on looking for frames among
+// the bytes that follow and sizes its buffer by whatever it finds there.
+ImagePtr decodeGif(const std::uint8_t* p, std::size_t n) {
+    if (n < 13) return nullptr;
     std::size_t i = 13;
-    if (p[10] & 0x80) i += 3u << ((p[10] & 7) + 1);  // global colour table
-    while (i < n && p[i] != 0x3B) {                  // up to the trailer
-        if (p[i] == 0x2C) {                          // image descriptor
-            if (i + 10 > n) break;
-            w = std::max({w, le16(p + i + 5), le16(p + i + 1) + le16(p + i + 5)});
-            h = std::max({h, le16(p + i + 7), le16(p + i + 3) + le16(p + i + 7)});
-            frame = true;
-            std::uint8_t flags = p[i + 9];
-            i += 10;
-            if (flags & 0x80) i += 3u << ((flags & 7) + 1);  // local colour table
-            ++i;                                             // code size
-            skipSubBlocks(i);
-        } else if (p[i] == 0x21) {  // extension
-            i += 2;
-            skipSubBlocks(i);
-        } else {
-            ++i;
-        }
+    const std::uint8_t* palette = nullptr;
+    int paletteSize = 0;
+    if (p[10] & 0x80) {
+        paletteSize = 1 << ((p[10] & 7) + 1);
+        palette = p + i;
+        i += 3 * static_cast<std::size_t>(paletteSize);
     }
-    if (!frame) return std::nullopt;
-    return Header{"GIF", w, h};
+    int transparent = -1;
+    auto subBlocks = [&](std::vector<std::uint8_t>* out) {
+        while (i < n && p[i] != 0) {
+            std::size_t len = p[i];
+            if (i + 1 + len > n) return false;
+            if (out) out->insert(out->end(), p + i + 1, p + i + 1 + len);
+            i += 1 + len;
+        }
+        if (i >= n) return false;
+        ++i;
+        return true;
+    };
+    while (i < n && p[i] == 0x21) {  // extensions before the first frame
+        if (i + 2 > n) return nullptr;
+        if (p[i + 1] == 0xF9 && i + 7 < n && p[i + 2] >= 4 && (p[i + 3] & 1))
+            transparent = p[i + 6];  // graphic control: the transparent index
+        i += 2;
+        if (!subBlocks(nullptr)) return nullptr;
+    }
+    if (i + 11 > n || p[i] != 0x2C) return nullptr;
+    Header size{"GIF", le16(p + i + 5), le16(p + i + 7)};
+    if (!acceptable(size)) return nullptr;
+    std::uint8_t flags = p[i + 9];
+    i += 10;
+    if (flags & 0x80) {
+        paletteSize = 1 << ((flags & 7) + 1);
+        palette = p + i;
+        i += 3 * static_cast<std::size_t>(paletteSize);
+    }
+    if (!palette || i >= n) return nullptr;
+    int minCode = p[i++];
+    if (minCode < 2 || minCode > 8) return nullptr;
+    std::vector<std::uint8_t> data;
+    subBlocks(&data);  // a cut-short file keeps what arrived
+
+    const int w = static_cast<int>(size.width), h = static_cast<int>(size.height);
+    const std::size_t total = static_cast<std::size_t>(w) * h;
+    std::vector<std::uint8_t> indices;
+    indices.reserve(total);
+    // LZW: codes of codeSize bits, low bit first.
+    const int clear = 1 << minCode, end = clear + 1;
+    std::uint16_t prefix[4096];
+    std::uint8_t suffix[4096], first[4096];
+    std::uint8_t stack[4097];
+    int next = end + 1, codeSize = minCode + 1, previous = -1;
+    for (int c = 0; c < clear; ++c) suffix[c] = first[c] = static_cast<std::uint8_t>(c);
+    std::uint32_t bits = 0;
+    int bitCount = 0;
+    std::size_t at = 0;
+    while (indices.size() < total) {
+        while (bitCount < codeSize && at < data.size()) {
+            bits |= std::uint32_t(data[at++]) << bitCount;
+            bitCount += 8;
+        }
+        if (bitCount < codeSize) break;
+        int code = static_cast<int>(bits & ((1u << codeSize) - 1));
+        bits >>= codeSize;
+        bitCount -= codeSize;
+        if (code == clear) {
+            next = end + 1;
+            codeSize = minCode + 1;
+            previous = -1;
+            continue;
+        }
+        if (code == end) break;
+        if (previous < 0) {
+            if (code >= clear) return nullptr;
+            indices.push_back(static_cast<std::uint8_t>(code));
+            previous = code;
+            continue;
+        }
+        if (code > next) return nullptr;
+        int sp = 0, cur = code;
+        std::uint8_t head = code == next ? first[previous] : first[code];
+        if (code == next) {
+            stack[sp++] = head;
+            cur = previous;
+        }
+        while (cur >= clear) {
+            stack[sp++] = suffix[cur];
+            cur = prefix[cur];
+        }
+        stack[sp++] = static_cast<std::uint8_t>(cur);
+        while (sp > 0 && indices.size() < total) indices.push_back(stack[--sp]);
+        if (next < 4096) {
+            prefix[next] = static_cast<std::uint16_t>(previous);
+            suffix[next] = head;
+            first[next] = first[previous];
+            ++next;
+            if (next == (1 << codeSize) && codeSize < 12) ++codeSize;
+        }
+        previous = code;
+    }
+    if (indices.empty()) return nullptr;
+
+    auto img = std::make_shared<Image>(w, h);  // rows not reached stay transparent
+    auto rowOf = [&](int k) {
+        if (!(flags & 0x40)) return k;
+        // Interlaced: rows 0, 8, 16, ..., then 4, 12, ..., then 2, 6, ..., then 1, 3, ...
+        int pass1 = (h + 7) / 8, pass2 = (h + 3) / 8, pass3 = (h + 1) / 4;
+        if (k < pass1) return k * 8;
+        k -= pass1;
+        if (k < pass2) return 4 + k * 8;
+        k -= pass2;
+        if (k < pass3) return 2 + k * 4;
+        return 1 + (k - pass3) * 2;
+    };
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        int x = static_cast<int>(k % w), y = rowOf(static_cast<int>(k / w));
+        std::uint8_t* px = img->pixels.data() + (static_cast<std::size_t>(y) * w + x) * 4;
+        int c = indices[k];
+        if (c == transparent || c >= paletteSize) continue;
+        px[0] = palette[3 * c];
+        px[1] = palette[3 * c + 1];
+        px[2] = palette[3 * c + 2];
+        px[3] = 255;
+    }
+    return img;
 }
 
 // The kind and size a picture declares; nothing for any other kind of file.
@@ -103,8 +211,6 @@ std::optional<Header> readHeader(const std::uint8_t* p, std::size_t n) {
     static const std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (n >= 24 && std::memcmp(p, kPng, 8) == 0 && std::memcmp(p + 12, "IHDR", 4) == 0)
         return Header{"PNG", be32(p + 16), be32(p + 20)};
-    if (n >= 13 && (std::memcmp(p, "GIF87a", 6) == 0 || std::memcmp(p, "GIF89a", 6) == 0))
-        return gifHeader(p, n);
     if (n >= 4 && p[0] == 0xFF && p[1] == 0xD8 && p[2] == 0xFF) return jpegHeader(p, n);
     if (n >= 30 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WEBP", 4) == 0) {
         const std::uint8_t* c = p + 12;
@@ -119,11 +225,6 @@ std::optional<Header> readHeader(const std::uint8_t* p, std::size_t n) {
             return Header{"WEBP", le24(p + 24) + 1, le24(p + 27) + 1};
     }
     return std::nullopt;
-}
-
-bool acceptable(const Header& h) {
-    return h.width > 0 && h.height > 0 && h.width <= kMaxSide && h.height <= kMaxSide &&
-           std::uint64_t(h.width) * h.height <= kMaxPixels;
 }
 
 ImagePtr fromSurface(SDL_Surface* s) {
@@ -162,6 +263,7 @@ ImagePtr loadImageFile(const std::string& path) {
 
 ImagePtr loadImageBytes(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > kMaxFileBytes) return nullptr;
+    if (isGif(bytes.data(), bytes.size())) return decodeGif(bytes.data(), bytes.size());
     auto header = readHeader(bytes.data(), bytes.size());
     if (!header || !acceptable(*header)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
