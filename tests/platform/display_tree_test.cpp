@@ -64,6 +64,20 @@ TEST(DisplayTree, ChildrenByIndexAndName) {
     EXPECT_TRUE(root->contains(c.get()));
 }
 
+TEST(DisplayTree, AnAncestorCannotBecomeItsOwnDescendant) {
+    test::VirtualRuntime vr;
+    auto outer = std::make_shared<Sprite>();
+    auto inner = std::make_shared<Sprite>();
+    outer->addChild(inner);
+    vr.rt.stage().addChild(outer);
+    inner->addChild(outer);
+    inner->addChildAt(outer, 0);
+    outer->addChild(outer);
+    EXPECT_EQ(outer->parent(), &vr.rt.stage());
+    EXPECT_EQ(inner->numChildren(), 0);
+    EXPECT_TRUE(inner->onStage());  // a walk up the tree ends
+}
+
 TEST(DisplayTree, BoundsAndSizeUnderScaleAndRotation) {
     test::VirtualRuntime vr;
     auto parent = std::make_shared<Sprite>();

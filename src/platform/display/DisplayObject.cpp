@@ -164,6 +164,10 @@ void walkTree(DisplayObject& root, const std::function<bool(DisplayObject&)>& vi
 }
 
 void DisplayObjectContainer::attach(const DisplayObjectPtr& child, int index) {
+    // An ancestor put inside its own descendant would make a loop of parents
+    // that every walk up the tree follows for ever; it is refused.
+    if (auto* c = dynamic_cast<DisplayObjectContainer*>(child.get()); c && c->contains(this))
+        return;
     bool wasOnStage = child->onStage();
     if (child->parent_) {
         auto* old = child->parent_;
