@@ -154,7 +154,9 @@ int main(int argc, char** argv) {
                 for (std::size_t i = 0; i < p.size(); ++i) {
                     p[i].x += d * u(rng);
                     p[i].y += d * u(rng);
-                    if (i < turns.size() && turns[i]) p[i].rotation += r * u(rng);
+                    // A piece left unturned keeps its rotation exactly.
+                    if (i < turns.size() && turns[i] && from[i].rotation != 0)
+                        p[i].rotation += r * u(rng);
                 }
                 return p;
             };

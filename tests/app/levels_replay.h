@@ -164,8 +164,8 @@ class LevelReplay {
                 return fail("the press on the handle started no rotation");
             const double a =
                 (pose.rotation + SimulationObjectInfo::_activeElement_angleOffset) * M_PI / 180;
-            korvel::Point rp = lay->localToGlobal({clip->x + 40 * std::cos(a),
-                                                   clip->y + 40 * std::sin(a)});
+            korvel::Point rp = lay->localToGlobal({clip->x + 25 * std::cos(a),
+                                                   clip->y + 25 * std::sin(a)});
             st.pointerMove(rp.x, rp.y);
             rt.runFrames(1);
             st.pointerUp(rp.x, rp.y);
