@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
+#include "platform/text/CaseMap.h"
 #include "platform/text/RichText.h"
 
 using namespace korvel;
@@ -113,4 +114,29 @@ TEST(RichText, LongHostileMarkupStaysLinear) {
     RichText o = richFromHtml(open + "deep</b>after", TextFormat{});
     EXPECT_EQ(paragraphs(o), (std::vector<std::string>{"deepafter"}));
     EXPECT_TRUE(formatAt(o, "deep").bold);
+}
+
+TEST(CaseMap, FirstCharacterUpperCasedAndTheRestKeptByteForByte) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"close", "Close"},
+        {"\u00e9t\u00e9", "\u00c9t\u00e9"},
+        {"\U0001D41Aabc", "\U0001D41Aabc"},  // a letter outside the BMP, no case
+        {"", ""},
+        // Malformed first bytes: what follows them survives.
+        {"\xff"
+         "abc",
+         "\ufffd"
+         "abc"},
+        {"\xc3"
+         "abc",
+         "\ufffd"
+         "abc"},
+        {"\xe2\x82"
+         "xyz",
+         "\ufffd"
+         "xyz"},
+    };
+    for (auto& c : cases) EXPECT_EQ(upperFirstCharacter(c.in, "en"), c.out) << c.in;
 }

@@ -2,6 +2,7 @@
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace korvel {
 
@@ -13,16 +14,14 @@ std::string upperFirstCharacter(const std::string& utf8, const std::string& loca
     head.toUpper(icu::Locale(locale.c_str()));
     std::string out;
     head.toUTF8String(out);
-    // The rest is copied byte for byte, so nothing else is normalised.
-    std::size_t skip = 0;
-    for (int32_t i = 0; i < first; ++i) {
-        unsigned char c = static_cast<unsigned char>(utf8[skip]);
-        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        skip += len;
-        if (len == 4) ++i;  // one code point, two UTF-16 units
-    }
-    if (skip > utf8.size()) return out;
-    return out + utf8.substr(skip);
+    // The rest is copied byte for byte, so nothing else is normalised. The
+    // first character's bytes are stepped over as the conversion above read
+    // them, so a malformed first byte does not swallow the ones after it.
+    int32_t skip = 0;
+    UChar32 c = 0;
+    U8_NEXT(utf8.data(), skip, static_cast<int32_t>(utf8.size()), c);
+    (void)c;
+    return out + utf8.substr(static_cast<std::size_t>(skip));
 }
 
 std::size_t utf16Length(const std::string& utf8) {
