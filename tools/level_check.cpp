@@ -13,12 +13,13 @@
 // lets the first levels show their hand hints. --jitter tells how many tries
 // near the poses win; with --search it looks for the poses nearby whose
 // neighbourhood wins most often.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "../tests/app/levels_solutions.h"
 #include "localization/TextSymbols.h"
@@ -37,7 +38,9 @@ constexpr int kMaxFrames = 60 * 30;
 void usage() {
     std::fprintf(stderr,
                  "usage: level_check LEVEL [--pose x,y,r]... [--none] [--trace N] [--png PREFIX]\n"
-                 "                   [--mid F] [--jitter D[,R] [--tries N]] [--dpi D] [--data DIR]\n"
+                 "                   [--mid F] [--jitter D[,R] [--tries N] [--search D[,R]]]\n"
+                 "                   [--dpi D] [--data DIR] [--hints]\n"
+                 "       level_check --pictures DIR [--hints] [--dpi D] [--data DIR]\n"
                  "       level_check --all [--dpi D] [--data DIR]\n");
     std::exit(2);
 }
@@ -74,32 +77,44 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) usage();
             return argv[++i];
         };
-        if (a == "--all") all = true;
-        else if (a == "--none") none = true;
-        else if (a == "--hints") hints = true;
-        else if (a == "--pictures") pictures = next();
+        if (a == "--all")
+            all = true;
+        else if (a == "--none")
+            none = true;
+        else if (a == "--hints")
+            hints = true;
+        else if (a == "--pictures")
+            pictures = next();
         else if (a == "--pose") {
             Pose p;
             if (std::sscanf(next().c_str(), "%lf,%lf,%lf", &p.x, &p.y, &p.rotation) < 2) usage();
             poses.push_back(p);
             havePoses = true;
-        } else if (a == "--trace") trace = std::atoi(next().c_str());
-        else if (a == "--png") png = next();
-        else if (a == "--mid") mid = std::atoi(next().c_str());
+        } else if (a == "--trace")
+            trace = std::atoi(next().c_str());
+        else if (a == "--png")
+            png = next();
+        else if (a == "--mid")
+            mid = std::atoi(next().c_str());
         else if (a == "--jitter") {
             if (std::sscanf(next().c_str(), "%lf,%lf", &jitterD, &jitterR) < 1) usage();
         } else if (a == "--search") {
             if (std::sscanf(next().c_str(), "%lf,%lf", &searchD, &searchR) < 1) usage();
-        } else if (a == "--tries") tries = std::atoi(next().c_str());
-        else if (a == "--dpi") dpi = std::atof(next().c_str());
-        else if (a == "--data") data = next();
-        else if (!a.empty() && a[0] != '-') level = std::atoi(a.c_str()) - 1;
-        else usage();
+        } else if (a == "--tries")
+            tries = std::atoi(next().c_str());
+        else if (a == "--dpi")
+            dpi = std::atof(next().c_str());
+        else if (a == "--data")
+            data = next();
+        else if (!a.empty() && a[0] != '-')
+            level = std::atoi(a.c_str()) - 1;
+        else
+            usage();
     }
     if (!all && pictures.empty() && level < 0) usage();
 
-
-    fs::path scratch = fs::temp_directory_path() / ("korvel_level_check_" + std::to_string(getpid()));
+    fs::path scratch =
+        fs::temp_directory_path() / ("korvel_level_check_" + std::to_string(getpid()));
     fs::create_directories(scratch);
     int bad = 0;
     {

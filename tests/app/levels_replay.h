@@ -37,19 +37,23 @@ enum class Outcome { Won, Stopped, StillRunning, Unplaceable };
 
 inline const char* outcomeName(Outcome o) {
     switch (o) {
-        case Outcome::Won: return "won";
-        case Outcome::Stopped: return "stopped";
-        case Outcome::StillRunning: return "still running";
-        case Outcome::Unplaceable: return "piece could not be placed";
+        case Outcome::Won:
+            return "won";
+        case Outcome::Stopped:
+            return "stopped";
+        case Outcome::StillRunning:
+            return "still running";
+        case Outcome::Unplaceable:
+            return "piece could not be placed";
     }
     return "?";
 }
 
 struct RunResult {
     Outcome outcome = Outcome::StillRunning;
-    int frames = 0;        // frames from Play to the win or the stop
-    Pose lastBall;         // the ball's last pose seen before the stop, in layout units
-    std::string detail;    // why a piece could not be placed
+    int frames = 0;      // frames from Play to the win or the stop
+    Pose lastBall;       // the ball's last pose seen before the stop, in layout units
+    std::string detail;  // why a piece could not be placed
 };
 
 class LevelReplay {
@@ -115,8 +119,7 @@ class LevelReplay {
                 tray.push_back(m);
                 trayAt.push_back({m->x, m->y});
             }
-            if (m->className().find("KTW_GameElement_PlayerBall_") != std::string::npos &&
-                !ball)
+            if (m->className().find("KTW_GameElement_PlayerBall_") != std::string::npos && !ball)
                 ball = m;
         }
     }
@@ -164,8 +167,8 @@ class LevelReplay {
                 return fail("the press on the handle started no rotation");
             const double a =
                 (pose.rotation + SimulationObjectInfo::_activeElement_angleOffset) * M_PI / 180;
-            korvel::Point rp = lay->localToGlobal({clip->x + 25 * std::cos(a),
-                                                   clip->y + 25 * std::sin(a)});
+            korvel::Point rp =
+                lay->localToGlobal({clip->x + 25 * std::cos(a), clip->y + 25 * std::sin(a)});
             st.pointerMove(rp.x, rp.y);
             rt.runFrames(1);
             st.pointerUp(rp.x, rp.y);

@@ -15,8 +15,8 @@ using levels::Outcome;
 namespace {
 
 constexpr int kMaxFrames = 60 * 20;
-const char* const kKinds[] = {"PlayerBall_", "PlayerPortal_", "Box_", "Accelerator_",
-                              "GravityChanger_", "Spikes_"};
+const char* const kKinds[] = {"PlayerBall_",  "PlayerPortal_",   "Box_",
+                              "Accelerator_", "GravityChanger_", "Spikes_"};
 
 bool isTrayPiece(const std::string& cls) {
     return cls.find("_draggable_") != std::string::npos;
