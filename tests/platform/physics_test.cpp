@@ -210,3 +210,29 @@ TEST(Physics, TeardownWithTouchingBodiesReportsNothing) {
     }
     EXPECT_EQ(ends, 0);
 }
+
+TEST(Physics, PosesBeyondTheEngineAreHeldInsteadOfAborting) {
+    // A level file may put a piece at 1e300 or give it no number at all; the
+    // engine would assert on the non-finite floats these become.
+    Space s({0, 500});
+    makeBox(s, BodyType::Static, {0, 400}, 300, 10);
+    Body* ball = makeBall(s, {0, 300}, 10);
+    const double bad[] = {1e300, -1e300, std::nan(""), INFINITY, 1e40};
+    for (double v : bad) {
+        Body* b = s.createBody(BodyType::Dynamic, {v, v}, v);
+        EXPECT_TRUE(b->addPolygon({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}));
+        b->addPolygon({{v, v}, {v + 1, v}, {v, v + 1}});  // a shape or none, but no abort
+        EXPECT_FALSE(b->addCircle(1e300));
+        Body* c = makeBall(s, {10, 10}, 5);
+        c->setPosition({v, 0});
+        c->setRotation(v);
+        c->setVelocity({v, v});
+        c->setAngularVelocity(v);
+    }
+    s.setGravity({0, 1e300});
+    s.setGravity({0, 500});
+    for (int i = 0; i < 60; ++i) s.step(kDt);
+    EXPECT_TRUE(std::isfinite(ball->position().x));
+    EXPECT_TRUE(std::isfinite(ball->position().y));
+    EXPECT_GT(ball->position().y, 300);  // still falls onto the floor
+}

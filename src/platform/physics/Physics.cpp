@@ -25,8 +25,22 @@ b2BodyType toEngine(BodyType t) {
 Vec2 toLayout(const b2Vec2& v, double k) {
     return {v.x * k, v.y * k};
 }
+// Poses come from level files; the engine asserts (and aborts) on a value
+// that is not finite, and a double beyond float's range is one once converted.
+// Lengths and speeds are held to a bound far past any level; an unusable value
+// becomes 0.
+constexpr double kMaxEngineValue = 1e6;
+float engineValue(double v) {
+    return std::isfinite(v) ? float(std::clamp(v, -kMaxEngineValue, kMaxEngineValue)) : 0.0f;
+}
+// Angles keep their value unless it is too large to be one.
+float engineAngle(double radians) {
+    if (!std::isfinite(radians)) return 0.0f;
+    return float(std::abs(radians) <= kMaxEngineValue ? radians
+                                                      : std::remainder(radians, 2 * M_PI));
+}
 b2Vec2 toEngine(Vec2 v, double k) {
-    return b2Vec2(float(v.x / k), float(v.y / k));
+    return b2Vec2(engineValue(v.x / k), engineValue(v.y / k));
 }
 
 // One shape with the space's material.
@@ -174,7 +188,7 @@ void Body::setPosition(Vec2 p) {
 
 void Body::setRotation(double radians) {
     if (!body_) return;
-    body_->SetTransform(body_->GetPosition(), float(radians));
+    body_->SetTransform(body_->GetPosition(), engineAngle(radians));
     wake();
 }
 
@@ -186,7 +200,7 @@ void Body::setVelocity(Vec2 v) {
 
 void Body::setAngularVelocity(double w) {
     if (!body_) return;
-    body_->SetAngularVelocity(float(w));
+    body_->SetAngularVelocity(engineValue(w));
     wake();
 }
 
@@ -206,6 +220,7 @@ bool Body::addCircle(double radius, Vec2 centre, bool sensor) {
         !std::isfinite(centre.y))
         return false;
     const Space::Settings& s = space_->settings_;
+    if (radius / s.unitsPerMetre > kMaxEngineValue) return false;
     b2CircleShape shape;
     shape.m_radius = float(radius / s.unitsPerMetre);
     shape.m_p = toEngine(centre, s.unitsPerMetre);
@@ -284,9 +299,8 @@ void Space::setGravity(Vec2 g) {
 Body* Space::createBody(BodyType type, Vec2 position, double rotation) {
     b2BodyDef def;
     def.type = toEngine(type);
-    def.position.Set(float(position.x / settings_.unitsPerMetre),
-                     float(position.y / settings_.unitsPerMetre));
-    def.angle = float(rotation);
+    def.position = toEngine(position, settings_.unitsPerMetre);
+    def.angle = engineAngle(rotation);
     if (type == BodyType::Dynamic) def.angularDamping = float(settings_.angularDamping);
     b2Body* b = impl_->world.CreateBody(&def);
     std::unique_ptr<Body> body(new Body(*this, b, type));
@@ -341,7 +355,7 @@ void Space::step(double seconds) {
         }
     } done{*this};
 
-    im.world.Step(float(seconds), settings_.velocityIterations, settings_.positionIterations);
+    im.world.Step(engineValue(seconds), settings_.velocityIterations, settings_.positionIterations);
     im.pending.clear();
 
     // Hearers may move, wake and remove bodies; reports are taken by index so
