@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/display/MeshRaster.h"
 #include "platform/display/Renderer.h"
 #include "platform/display/Stage.h"
 
@@ -95,24 +96,26 @@ void drawMesh(RenderContext& ctx, const Graphics& g, const Matrix& world, double
     if (mesh.empty() || idx.empty()) return;
     // Alpha above 1 (or a NaN) from a data file must not overflow the 8-bit channel.
     alpha = alpha > 0 ? std::min(alpha, 1.0) : 0.0;
-    auto& out = ctx.scratch;
-    out.resize(mesh.size());
-    for (std::size_t i = 0; i < mesh.size(); ++i) {
-        const Vertex& v = mesh[i];
-        Point p = world.apply(v.x, v.y);
-        if (v.u != 0 || v.v != 0) {
-            // Fringe vertex: push half a stage pixel along the transformed edge normal.
-            double nx = world.a * v.u + world.c * v.v, ny = world.b * v.u + world.d * v.v;
-            double l = std::hypot(nx, ny);
-            if (l > 1e-9) {
-                p.x += 0.5 * nx / l;
-                p.y += 0.5 * ny / l;
-            }
-        }
-        out[i] = Vertex{static_cast<float>(p.x), static_cast<float>(p.y), v.r, v.g, v.b,
-                        static_cast<std::uint8_t>(v.a * alpha), 0, 0};
+    // A drawing is rasterised once at its on-screen scale (in quarter steps of
+    // a doubling, so zooming re-rasterises rarely) and then drawn as one
+    // textured quad: far fewer triangles for the renderer every frame.
+    double scale = std::sqrt(std::abs(world.a * world.d - world.b * world.c));
+    double bucket = 0;
+    if (ctx.renderer.smoothTextures()) {
+        if (scale > 1e-6) bucket = std::exp2(std::round(std::log2(scale) * 4) / 4);
+    } else if (world.b == 0 && world.c == 0 && world.a > 0 && std::abs(world.a - world.d) < 1e-9) {
+        bucket = world.a;  // unturned: the picture lands pixel for pixel
     }
-    ctx.renderer.drawTriangles(out.data(), static_cast<int>(out.size()), idx.data(),
+    if (bucket > 1e-6) {
+        if (const Graphics::Raster* r = g.rasterAt(bucket); r && r->image) {
+            const double k = 1.0 / bucket;
+            drawImage(ctx, *r->image,
+                      Rect{r->originX, r->originY, r->image->width * k, r->image->height * k}, world, alpha);
+            return;
+        }
+    }
+    transformMesh(mesh, world, alpha, ctx.scratch);
+    ctx.renderer.drawTriangles(ctx.scratch.data(), static_cast<int>(ctx.scratch.size()), idx.data(),
                                static_cast<int>(idx.size()), nullptr);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/display/Graphics.h"
 
+#include "platform/display/MeshRaster.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -322,6 +324,28 @@ bool Graphics::hitTest(double x, double y) const {
         }
     }
     return false;
+}
+
+const Graphics::Raster* Graphics::rasterAt(double scale) const {
+    build();
+    if (mesh_.empty() || !(scale > 0)) return nullptr;
+    if (raster_ && raster_->revision == revision_ && raster_->scale == scale) return raster_.get();
+    // Half a pixel of fringe and one of filtering margin around the drawing.
+    const double pad = 2;
+    double w = std::ceil(bounds_.width * scale + 2 * pad), h = std::ceil(bounds_.height * scale + 2 * pad);
+    // Very large pictures cost more memory than drawing the triangles does.
+    if (!(w >= 1 && h >= 1) || w > 2048 || h > 2048 || w * h > 1024.0 * 1024.0) return nullptr;
+    auto r = std::make_shared<Raster>();
+    r->revision = revision_;
+    r->scale = scale;
+    r->originX = bounds_.x - pad / scale;
+    r->originY = bounds_.y - pad / scale;
+    Matrix m{scale, 0, 0, scale, -r->originX * scale, -r->originY * scale};
+    // Small drawings are sampled more finely; a full-screen one twice a pixel is plenty.
+    int ss = w * h > 250000 ? 2 : 4;
+    r->image = rasterizeMesh(mesh_, indices_, m, static_cast<int>(w), static_cast<int>(h), ss);
+    raster_ = std::move(r);  // a copy that still holds the old one keeps it
+    return raster_.get();
 }
 
 const std::vector<Vertex>& Graphics::mesh() const {

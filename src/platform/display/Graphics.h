@@ -2,7 +2,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "platform/display/Geometry.h"
+#include "platform/display/Image.h"
 #include "platform/display/Renderer.h"
 
 namespace korvel {
@@ -48,6 +51,16 @@ public:
     const std::vector<int>& meshIndices() const;
     std::uint32_t revision() const { return revision_; }
 
+    // The drawing rasterised at a scale, kept until the drawing or the scale
+    // changes. Copies of a Graphics share it until one of them changes.
+    struct Raster {
+        std::uint32_t revision = 0;
+        double scale = 0;
+        double originX = 0, originY = 0;  // local point at the picture's top-left
+        ImagePtr image;
+    };
+    const Raster* rasterAt(double scale) const;
+
 private:
     struct Fill {
         bool on = false;
@@ -81,6 +94,7 @@ private:
     mutable std::vector<Vertex> mesh_;
     mutable std::vector<int> indices_;
     mutable Rect bounds_;
+    mutable std::shared_ptr<Raster> raster_;
 };
 
 }  // namespace korvel

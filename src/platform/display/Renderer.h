@@ -27,6 +27,10 @@ public:
     virtual void endFrame() = 0;
     // Reads the last drawn frame back (for screenshots).
     virtual ImagePtr readPixels() = 0;
+    // Whether textures are filtered when drawn scaled or turned. A renderer
+    // that samples the nearest texel gets vector drawings as triangles
+    // whenever a picture of them would not land pixel for pixel.
+    virtual bool smoothTextures() const { return true; }
 };
 
 }  // namespace korvel

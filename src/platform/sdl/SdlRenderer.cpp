@@ -13,6 +13,7 @@ static_assert(sizeof(Vertex) == sizeof(SDL_Vertex), "Vertex must match SDL_Verte
 struct SdlRenderer::Impl {
     SDL_Renderer* renderer = nullptr;
     bool present = false;
+    bool software = false;  // SDL's software renderer samples textures nearest
     // Owned only by offscreen renderers.
     SDL_Surface* surface = nullptr;
     SDL_Renderer* ownedRenderer = nullptr;
@@ -76,7 +77,11 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, bool present) : impl_(std::make
     impl_->renderer = renderer;
     impl_->present = present;
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    impl_->software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
+
+bool SdlRenderer::smoothTextures() const { return !impl_->software; }
 
 SdlRenderer::~SdlRenderer() = default;
 

@@ -31,6 +31,7 @@ class SdlRenderer : public Renderer {
     void clearClip() override;
     void endFrame() override;
     ImagePtr readPixels() override;
+    bool smoothTextures() const override;
 
     // Textures held now (for tests of the cache).
     int cachedTextures() const;

@@ -1,0 +1,67 @@
+// The frame cost of real play: the last shipped level opened through the
+// document object, its solution placed, Play pressed, and then each frame of
+// the run updated (timers, physics step, pose copy) and drawn on the
+// offscreen software renderer.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "../tests/app/levels_solutions.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "platform/text/TextSystem.h"
+
+namespace {
+
+struct LevelRun {
+    std::filesystem::path scratch;
+    std::unique_ptr<levels::LevelReplay> replay;
+    int level;
+
+    LevelRun() {
+        scratch = std::filesystem::temp_directory_path() / "korvel-bench-level";
+        std::filesystem::remove_all(scratch);
+        std::filesystem::create_directories(scratch);
+        replay = std::make_unique<levels::LevelReplay>(KORVEL_DATA_DIR, scratch, 160,
+                                                       [] { korvel::installTextEngine(); });
+        level = static_cast<int>(levels::kSolutions.size()) - 1;
+        restart();
+    }
+    ~LevelRun() {
+        replay.reset();
+        std::filesystem::remove_all(scratch);
+    }
+    void restart() {
+        replay->open(level);
+        const auto& poses = levels::kSolutions[level];
+        for (std::size_t i = 0; i < poses.size(); ++i) replay->place(i, poses[i]);
+        replay->pressPlay();
+    }
+    void frame() {
+        if (!replay->running() || replay->won()) restart();
+        replay->rt.runFrames(1);
+    }
+};
+
+void BM_LevelFrameUpdate(benchmark::State& state) {
+    LevelRun run;
+    for (auto _ : state) run.frame();
+}
+BENCHMARK(BM_LevelFrameUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelFrameUpdateAndDraw(benchmark::State& state) {
+    LevelRun run;
+    auto renderer = korvel::SdlRenderer::offscreen(540, 960);
+    if (!renderer) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    for (auto _ : state) {
+        run.frame();
+        run.replay->rt.draw(*renderer);
+    }
+}
+BENCHMARK(BM_LevelFrameUpdateAndDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
