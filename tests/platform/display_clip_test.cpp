@@ -215,3 +215,24 @@ TEST(SymbolFiles, SymbolsThatHoldThemselvesAreMadeWithoutTheLoop) {
     // The guard is per creation: the same class can be made again afterwards.
     EXPECT_TRUE(lib.create("Self"));
 }
+
+TEST(Clips, AFrameScriptMayLetGoOfItsOwnClip) {
+    // The parent holds the only reference; the script of frame 2 removes the
+    // clip, and the call that entered the frame must not touch it afterwards.
+    test::VirtualRuntime vr;
+    SymbolLibrary& lib = SymbolLibrary::get();
+    lib.loadText(kSymbols, "inline.xml");
+    auto holder = std::make_shared<Sprite>();
+    MovieClip* raw = nullptr;
+    std::weak_ptr<DisplayObject> watch;
+    {
+        auto light = lib.create("Light");
+        raw = light.get();
+        watch = light;
+        holder->addChild(light);
+    }
+    raw->addFrameScript(2, [&] { holder->removeChild(raw); });
+    raw->gotoAndStop(2);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(holder->numChildren(), 0);
+}

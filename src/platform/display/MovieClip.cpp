@@ -34,6 +34,7 @@ int MovieClip::frameOfLabel(const std::string& label) const {
 }
 
 void MovieClip::setTimeline(std::shared_ptr<const Timeline> tl) {
+    auto keep = weak_from_this().lock();
     timeline_ = std::move(tl);
     for (auto& c : timelineChildren_)
         if (auto o = c.lock(); o && o->parent() == this) removeChild(o);
@@ -103,6 +104,7 @@ void MovieClip::showFrame(int frame) {
 }
 
 void MovieClip::gotoAndStop(int frame) {
+    auto keep = weak_from_this().lock();  // a frame script may let go of this clip
     playing_ = false;
     if (frame != current_ || !timeline_) showFrame(frame);
     playing_ = false;
@@ -114,6 +116,7 @@ void MovieClip::gotoAndStop(const std::string& label) {
 }
 
 void MovieClip::gotoAndPlay(int frame) {
+    auto keep = weak_from_this().lock();
     playing_ = true;
     showFrame(frame);
     if (timeline_ && !timeline_->frames.empty() && timeline_->frames[current_ - 1].stop)
@@ -126,11 +129,13 @@ void MovieClip::gotoAndPlay(const std::string& label) {
 }
 
 void MovieClip::nextFrame() {
+    auto keep = weak_from_this().lock();
     playing_ = false;
     if (current_ < totalFrames()) showFrame(current_ + 1);
 }
 
 void MovieClip::prevFrame() {
+    auto keep = weak_from_this().lock();
     playing_ = false;
     if (current_ > 1) showFrame(current_ - 1);
 }
@@ -139,6 +144,7 @@ void MovieClip::addFrameScript(int frame, std::function<void()> fn) { scripts_[f
 
 void MovieClip::advanceTimeline() {
     if (!playing_ || totalFrames() <= 1) return;
+    auto keep = weak_from_this().lock();
     int next = current_ >= totalFrames() ? 1 : current_ + 1;
     showFrame(next);
 }
