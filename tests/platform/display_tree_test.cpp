@@ -78,6 +78,34 @@ TEST(DisplayTree, AnAncestorCannotBecomeItsOwnDescendant) {
     EXPECT_TRUE(inner->onStage());  // a walk up the tree ends
 }
 
+TEST(DisplayTree, AContainerMayBeLetGoByHearersOfItsOwnChildren) {
+    // The container is held by its parent alone; its child's notices drop it.
+    test::VirtualRuntime vr;
+    auto top = std::make_shared<Sprite>();
+    DisplayObjectContainer* box = nullptr;
+    auto kid = std::make_shared<Sprite>();
+    {
+        auto b = std::make_shared<Sprite>();
+        box = b.get();
+        top->addChild(b);
+    }
+    box->addChild(kid);
+    kid->addEventListener(Event::REMOVED, [&](Event&) { top->removeChildren(); });
+    box->removeChildAt(0);
+    EXPECT_EQ(top->numChildren(), 0);
+    EXPECT_EQ(kid->parent(), nullptr);
+
+    auto other = std::make_shared<Sprite>();
+    {
+        auto b = std::make_shared<Sprite>();
+        box = b.get();
+        top->addChild(b);
+    }
+    other->addEventListener(Event::ADDED, [&](Event&) { top->removeChildren(); });
+    box->addChild(other);
+    EXPECT_EQ(top->numChildren(), 0);
+}
+
 TEST(DisplayTree, BoundsAndSizeUnderScaleAndRotation) {
     test::VirtualRuntime vr;
     auto parent = std::make_shared<Sprite>();

@@ -171,6 +171,7 @@ void DisplayObjectContainer::attach(const DisplayObjectPtr& child, int index) {
     // that every walk up the tree follows for ever; it is refused.
     if (auto* c = dynamic_cast<DisplayObjectContainer*>(child.get()); c && c->contains(this))
         return;
+    auto keep = weak_from_this().lock();  // a hearer below may let go of this container
     bool wasOnStage = child->onStage();
     if (child->parent_) {
         auto* old = child->parent_;
@@ -214,6 +215,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChild(const DisplayObjectPtr& chi
 DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
     if (index < 0 || index >= numChildren()) return nullptr;
     DisplayObjectPtr c = children_[index];
+    auto keep = weak_from_this().lock();  // a hearer may let go of this container
     bool wasOnStage = c->onStage();
     Event removed(Event::REMOVED, true);
     c->dispatchEvent(removed);
