@@ -1,4 +1,5 @@
 // Set-up of a physics level: kinds by class name, bodies from clip bounds, the floor line.
+#include <algorithm>
 #include <cmath>
 
 #include "gameplay_test_support.h"
@@ -198,5 +199,10 @@ TEST_F(GameplayTest, TheShippedPiecesHoldWhatTheLevelNeeds) {
     auto handle = indicator->child<korvel::DisplayObjectContainer>("_btn_rotate");
     ASSERT_TRUE(handle);
     EXPECT_TRUE(handle->getChildByName("hand"));
+    // Everything that leads to the handle hides with it: without the handle, the indicator is
+    // no more than its ring around the piece's centre.
+    indicator->removeChild(handle.get());
+    korvel::Rect ring = indicator->contentBounds();
+    EXPECT_LE(std::max({-ring.x, -ring.y, ring.right(), ring.bottom()}), 32) << "outside the ring";
     EXPECT_TRUE(lib.create("ClassHandDown"));
 }
