@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/display/DisplayObject.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "platform/symbols/SymbolLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,6 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clip->gotoAndStop(clip->totalFrames());
         clip->currentLabel();
         clip->getBounds(nullptr);
+        // Drawn too, at two scales: meshes, rasters and clips of odd data.
+        // (Small inputs only: rasterising whole shipped files is slow under the sanitizers.)
+        static auto renderer = korvel::SdlRenderer::offscreen(64, 64);
+        if (!renderer || size > 8192) continue;
+        for (double s : {1.0, 0.3}) {
+            renderer->beginFrame(0);
+            korvel::RenderContext ctx{*renderer, {}, {}};
+            clip->render(ctx, korvel::Matrix::fromTransform(32, 32, 0, s, s), 1.0);
+            renderer->endFrame();
+        }
     }
     return 0;
 }
