@@ -259,7 +259,13 @@ void main::OpenSkipLevel() {
 
 void main::Callback_gameLogicHandler_levelEndOccured_win(GameLogicHandler& level) {
     if (&level != _gameLogicHandler.get()) return;  // a level already replaced
+    const bool wasFinished = levelFinished();
     TimeoutDoneLevel();
+    // A skip prompt opened during the run would now charge for a level already won.
+    if (!wasFinished && SkipForm) {
+        CustomEvent closed(CustomEvent::CLOSE_SKIPLEVEL);
+        EventCloseSkipForm(closed);
+    }
 }
 
 std::shared_ptr<DisplayObject> main::AddFireworks() {

@@ -314,6 +314,20 @@ TEST_F(LevelFlow, ASecondFinishOfOneOpeningIsIgnored) {
     EXPECT_TRUE(app->SkipForm);
 }
 
+TEST_F(LevelFlow, AWinUnderTheSkipPromptClosesItUnpaid) {
+    G::Coins = 20;
+    open(4);
+    app->OpenSkipLevel();  // opened while the ball still rolls
+    ASSERT_TRUE(app->SkipForm);
+    app->Callback_gameLogicHandler_levelEndOccured_win(*app->_gameLogicHandler);
+    EXPECT_FALSE(app->SkipForm);
+    EXPECT_EQ(G::Coins, 20);
+    EXPECT_EQ(fireworks(), 1);
+    rt.advanceTimers(3000);
+    EXPECT_EQ(app->SelectedLevel, 5);
+    G::Coins = 10;
+}
+
 TEST_F(LevelFlow, AnAdvanceForAReplacedLevelOnlyClearsItsFireworks) {
     open(4);
     send(CustomEvent::SKIP_LEVEL);
