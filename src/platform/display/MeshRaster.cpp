@@ -55,9 +55,32 @@ ImagePtr rasterizeTriangles(const std::vector<Vertex>& v, const std::vector<int>
             return (dy == 0 && dx > 0) || dy < 0;
         };
         const bool tl0 = topLeft(b, c), tl1 = topLeft(c, a), tl2 = topLeft(a, b);
+        // The columns of a row that can be inside: each edge function is linear
+        // in x, so its sign bounds the span. A pixel of margin absorbs rounding;
+        // the exact test below still decides, so the picture is the same, but a
+        // thin triangle no longer costs its whole bounding box.
+        auto narrow = [](const Vertex* p, const Vertex* q, double py, double& lo, double& hi) {
+            double d = q->y - p->y, c = (q->x - p->x) * (py - p->y);
+            if (d == 0) {
+                if (c < 0) hi = lo - 1;
+                return;
+            }
+            double at = p->x + c / d - 0.5;  // column index where the edge crosses the row
+            if (d > 0)
+                hi = std::min(hi, at + 1);
+            else
+                lo = std::max(lo, at - 1);
+        };
         for (int y = y0; y <= y1; ++y) {
             double py = y + 0.5;
-            for (int x = x0; x <= x1; ++x) {
+            double lo = x0, hi = x1;
+            narrow(b, c, py, lo, hi);
+            narrow(c, a, py, lo, hi);
+            narrow(a, b, py, lo, hi);
+            if (!(lo <= hi)) continue;
+            const int xs = std::max(x0, static_cast<int>(std::floor(lo)));
+            const int xe = std::min(x1, static_cast<int>(std::ceil(hi)));
+            for (int x = xs; x <= xe; ++x) {
                 double px = x + 0.5;
                 double w0 = edge(b, c, px, py), w1 = edge(c, a, px, py), w2 = edge(a, b, px, py);
                 if (w0 < 0 || w1 < 0 || w2 < 0) continue;
