@@ -1,6 +1,7 @@
 #include "platform/display/DisplayObject.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/display/MeshRaster.h"
@@ -107,7 +108,14 @@ void drawMesh(RenderContext& ctx, const Graphics& g, const Matrix& world, double
         bucket = world.a;  // unturned: the picture lands pixel for pixel
     }
     if (bucket > 1e-6) {
-        if (const Graphics::Raster* r = g.rasterAt(bucket); r && r->image) {
+        const Graphics::Raster* r = g.rasterAt(bucket, false);
+        if (!r && ctx.rasterBudgetMs > 0) {
+            auto t0 = std::chrono::steady_clock::now();
+            r = g.rasterAt(bucket);
+            ctx.rasterBudgetMs -=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        }
+        if (r && r->image) {
             const double k = 1.0 / bucket;
             drawImage(ctx, *r->image,
                       Rect{r->originX, r->originY, r->image->width * k, r->image->height * k}, world, alpha);

@@ -326,10 +326,11 @@ bool Graphics::hitTest(double x, double y) const {
     return false;
 }
 
-const Graphics::Raster* Graphics::rasterAt(double scale) const {
+const Graphics::Raster* Graphics::rasterAt(double scale, bool mayRasterise) const {
     build();
     if (mesh_.empty() || !(scale > 0)) return nullptr;
     if (raster_ && raster_->revision == revision_ && raster_->scale == scale) return raster_.get();
+    if (!mayRasterise) return nullptr;
     // Half a pixel of fringe and one of filtering margin around the drawing.
     const double pad = 2;
     double w = std::ceil(bounds_.width * scale + 2 * pad), h = std::ceil(bounds_.height * scale + 2 * pad);
@@ -341,8 +342,10 @@ const Graphics::Raster* Graphics::rasterAt(double scale) const {
     r->originX = bounds_.x - pad / scale;
     r->originY = bounds_.y - pad / scale;
     Matrix m{scale, 0, 0, scale, -r->originX * scale, -r->originY * scale};
-    // Small drawings are sampled more finely; a full-screen one twice a pixel is plenty.
-    int ss = w * h > 250000 ? 2 : 4;
+    // Small drawings are sampled finely; large ones have long edges that the
+    // half-pixel fringe smooths well enough, and their cost grows with area.
+    const double area = w * h;
+    int ss = area <= 16384 ? 4 : area <= 65536 ? 3 : area <= 262144 ? 2 : 1;
     r->image = rasterizeMesh(mesh_, indices_, m, static_cast<int>(w), static_cast<int>(h), ss);
     raster_ = std::move(r);  // a copy that still holds the old one keeps it
     return raster_.get();

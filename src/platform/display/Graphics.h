@@ -59,7 +59,9 @@ public:
         double originX = 0, originY = 0;  // local point at the picture's top-left
         ImagePtr image;
     };
-    const Raster* rasterAt(double scale) const;
+    // The picture at `scale`, rasterising it if needed unless `mayRasterise`
+    // is false; nullptr when there is none (nothing drawn, or too large).
+    const Raster* rasterAt(double scale, bool mayRasterise = true) const;
 
 private:
     struct Fill {
