@@ -21,12 +21,14 @@ ClassSkipLevel::ClassSkipLevel() {
 }
 
 std::string ClassSkipLevel::FormatCountDown(double remainingMs) {
-    double s = std::max(0.0, remainingMs) / 1000;
-    auto h = static_cast<long long>(std::floor(s / 3600));
-    auto m = static_cast<long long>(std::floor(std::fmod(s, 3600) / 60));
-    auto sec = static_cast<long long>(std::floor(std::fmod(s, 60)));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", h, m, sec);
+    // Kept in doubles: a refill time from a damaged file can lie far beyond
+    // what an integer holds.
+    double s = std::isfinite(remainingMs) ? std::max(0.0, remainingMs) / 1000 : 0;
+    double h = std::floor(s / 3600);
+    double m = std::floor(std::fmod(s, 3600) / 60);
+    double sec = std::floor(std::fmod(s, 60));
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%02.0f:%02.0f:%02.0f", h, m, sec);
     return buf;
 }
 

@@ -29,6 +29,10 @@ TEST(SkipLevelCountDown, CutsToWholeSeconds) {
         {1000, "00:00:01"},   {3900000, "01:05:00"}, {360000000, "100:00:00"}, {-5, "00:00:00"},
     };
     for (auto& [ms, text] : table) EXPECT_EQ(ClassSkipLevel::FormatCountDown(ms), text) << ms;
+    // A refill time far past what an integer holds still counts down, with no wrap-around.
+    std::string far = ClassSkipLevel::FormatCountDown(1e30);
+    EXPECT_EQ(far.substr(0, 4), "2777") << far;
+    EXPECT_EQ(far.find('-'), std::string::npos) << far;
 }
 
 TEST_F(SkipLevel, ASkipSpendingTheLastCoinsStartsTheCountDown) {
