@@ -163,7 +163,9 @@ void ClassMusic::PlayMusicChain() {
         if (auto* s = sm->find(TrackId(i))) s->addCompleteHandler(weakCall(&ClassMusic::NextTrack));
     GV::MusicCurrentTrack = 0;
     sm->play(TrackId(0));
-    if (GV::MuteMusicForce && musicGroup) musicGroup->pauseAll();
+    // Muted, or a set that finished loading after the app went to the
+    // background: it waits paused (coming back resumes it).
+    if ((GV::MuteMusicForce || GV::AppInBackground) && musicGroup) musicGroup->pauseAll();
     GV::MusicReloadFew = false;
 }
 

@@ -87,6 +87,7 @@ bool GlobalVarContainer::ShowedHand_Level2 = false;
 
 bool GlobalVarContainer::MuteMusicForce = false;
 bool GlobalVarContainer::LoadedSounds = false;
+bool GlobalVarContainer::AppInBackground = false;
 bool GlobalVarContainer::MusicReloadFew = true;
 double GlobalVarContainer::MusicNumberOfLoaded = 0;
 double GlobalVarContainer::MusicMaxNumOfTracks = 0;

@@ -89,6 +89,7 @@ class GlobalVarContainer {
     // Music.
     static bool MuteMusicForce;
     static bool LoadedSounds;
+    static bool AppInBackground;  // between the deactivate and activate notices
     static bool MusicReloadFew;
     static double MusicNumberOfLoaded;
     static double MusicMaxNumOfTracks;

@@ -217,11 +217,13 @@ static korvel::SoundGroup* musicToFollow() {
 }
 
 void main::handleDeactivate(Event& e) {
+    GlobalVarContainer::AppInBackground = true;
     if (auto* g = musicToFollow()) g->pauseAll();
     GlobalAff::PauseDownload = true;
 }
 
 void main::handleActivate(Event& e) {
+    GlobalVarContainer::AppInBackground = false;
     if (auto* g = musicToFollow()) g->resumeAll();
     GlobalAff::PauseDownload = false;
 }

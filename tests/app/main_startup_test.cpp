@@ -282,9 +282,11 @@ TEST_F(MainStartup, BackgroundHoldsDownloadsAndPausesOnlyStartedUnmutedMusic) {
         GlobalVarContainer::MuteMusicForce = c.muted;
         rt->setActive(false);
         EXPECT_TRUE(GlobalAff::PauseDownload);
+        EXPECT_TRUE(GlobalVarContainer::AppInBackground);  // a set finishing now waits paused
         EXPECT_EQ(track.paused(), c.pauses) << c.loaded << c.muted;
         rt->setActive(true);
         EXPECT_FALSE(GlobalAff::PauseDownload);
+        EXPECT_FALSE(GlobalVarContainer::AppInBackground);
         EXPECT_FALSE(track.paused());
         EXPECT_TRUE(track.playing());
     }

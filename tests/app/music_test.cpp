@@ -28,6 +28,7 @@ class MusicTest : public menutest::ScreenTest {
         install = dir / "install";
         std::filesystem::create_directories(install / "assets");
         GV::MuteMusicForce = false;
+        GV::AppInBackground = false;
         GV::LoadedSounds = false;
         GV::MusicReloadFew = true;
         GV::MusicNumberOfLoaded = 0;
@@ -165,6 +166,20 @@ TEST_F(MusicTest, MutingDuringTheFirstLoadStartsTheSetPaused) {
     EXPECT_NEAR(first->positionMs(), 0, 20);  // from where it was paused
     rt->advance(1100);
     EXPECT_EQ(GV::MusicCurrentTrack, 1);
+}
+
+TEST_F(MusicTest, ASetCompletingInTheBackgroundWaitsPaused) {
+    tracks(3);
+    startPlayer(2);
+    rt->advance(300);
+    GV::AppInBackground = true;  // the app left while the set was loading
+    rt->advance(400);
+    Sound* first = sm->find("Music0");
+    ASSERT_TRUE(first && first->playing());
+    EXPECT_TRUE(first->paused());
+    GV::AppInBackground = false;
+    player->ResumeAll();  // what coming back does
+    EXPECT_FALSE(first->paused());
 }
 
 // A load that has not completed by the fifth poll is abandoned at the sixth,
