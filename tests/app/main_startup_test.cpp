@@ -293,3 +293,19 @@ TEST_F(MainStartup, BackgroundHoldsDownloadsAndPausesOnlyStartedUnmutedMusic) {
 }
 
 }  // namespace
+
+TEST_F(MainStartup, PromotionScreenWithoutAStoreClosesByItselfAndTheBannerReturns) {
+    startAndContinue();
+    rt->advanceTimers(15000);
+    ASSERT_TRUE(app->Banner);
+    app->EventOpenPromotionForm();
+    ASSERT_TRUE(app->PromotionForm);
+    EXPECT_FALSE(app->Banner->isVisibleForce);
+    rt->advanceTimers(1);
+    EXPECT_TRUE(app->PromotionForm);  // the start tests run 2 ms after it joins the stage
+    rt->advanceTimers(1);
+    EXPECT_FALSE(app->PromotionForm);
+    EXPECT_EQ(countOnStage<ClassPromotionForm>(), 0);
+    EXPECT_TRUE(app->Banner->isVisibleForce);
+    EXPECT_FALSE(GlobalVarContainer::ShowedPromotion);  // offered again after the next level
+}
