@@ -41,18 +41,60 @@ bool hasFile(const std::vector<korvel::DirEntry>& entries, const std::string& na
 }
 
 // The original priority: "p.txt" of the folder, else the row's Prior, else -100.
-double originalPriority(korvel::Storage& st, const std::string& folder,
+double originalPriority(const korvel::FolderHandle& folder,
                         const std::vector<korvel::DirEntry>* entries, const CampaignRow& row) {
     if (!entries || hasFile(*entries, G::priority_file)) {
-        if (auto text = st.readText(folder + "/" + G::priority_file))
+        if (auto text = folder.readText(G::priority_file))
             if (auto v = givenNumber(*text)) return *v;
     }
     if (auto v = givenNumber(row.Get("Prior"))) return *v;
     return -100;
 }
 
-// AddCampaign on a folder listed already: the parse lists each folder once.
-bool addListedCampaign(korvel::Storage& st, const std::string& InnerLib,
+// Fills the record's titles from the text read() gives, if any languages are
+// supported at all (no read otherwise).
+template <class Read>
+void fillTitles(ClassCampaignDesc& CampDesc, Read&& read) {
+    std::map<std::string, std::string> titles;
+    const auto& supported = GlobalVarContainer::LanguagesSupported;
+    std::optional<std::string> text;
+    if (supported && (text = read())) {
+        // Only the Title of each supported language is wanted, so the file is
+        // walked here rather than read into a whole language table: this runs
+        // for every campaign of a parse, on the frame's thread. The few
+        // supported codes are compared as views, so the many languages that
+        // are not wanted cost no strings.
+        std::vector<std::string_view> codes;
+        codes.reserve(supported->size());
+        for (const auto& kv : *supported) codes.push_back(kv.first);
+        auto wanted = [&codes](std::string_view code) {
+            for (std::string_view c : codes)
+                if (!c.empty() && !code.empty() && c[0] == code[0] && c == code) return true;
+            return false;
+        };
+        pugi::xml_document doc;
+        // Parsed in place, the text is ours. References are decoded; line
+        // ends inside a title are kept as they are (CR LF or LF), since the
+        // view shows a title line by line.
+        if (doc.load_buffer_inplace(text->data(), text->size(),
+                                    pugi::parse_minimal | pugi::parse_escapes,
+                                    pugi::encoding_utf8)) {
+            for (pugi::xml_node lang : doc.child("main").child("Languages").children()) {
+                if (lang.type() != pugi::node_element || !wanted(lang.name())) continue;
+                // The last Title of a language is the one that counts.
+                pugi::xml_node last;
+                for (pugi::xml_node t : lang.children("Title")) last = t;
+                if (last)
+                    titles.insert_or_assign(lang.name(), last.attribute("Translation").value());
+            }
+        }
+    }
+    CampDesc.Title = std::move(titles);
+}
+
+// AddCampaign on a folder open and listed already: the parse opens and lists
+// each folder once and reads its files through the open folder.
+bool addListedCampaign(const korvel::FolderHandle& folder, const std::string& InnerLib,
                        const std::string& PromotionInner,
                        const std::vector<korvel::DirEntry>& entries, const CampaignRow& settings,
                        double TimesOpen) {
@@ -80,13 +122,13 @@ bool addListedCampaign(korvel::Storage& st, const std::string& InnerLib,
         rec.SendLang = G::htmlUnescape(CampaignRow::Find(link, "SendLang"));
     }
     rec.Pictures = std::move(media);
-    G::GetTitlesCTAObject(PromotionInner + "/" + G::PromotionTitleFile + ".xml", rec);
+    fillTitles(rec, [&] { return folder.readText(G::PromotionTitleFile + ".xml"); });
     rec.MaxWidthPercent = NumberText::number(settings.Get("Wid"));
     rec.FlipTime = NumberText::number(settings.Get("FlipT"));
     rec.DelayClose = NumberText::number(settings.Get("DelayClose"));
     rec.AppID = settings.Get("AppID");
     rec.Keywords = settings.Get("Keywords");
-    rec.OriginalPriority = originalPriority(st, PromotionInner, &entries, settings);
+    rec.OriginalPriority = originalPriority(folder, &entries, settings);
     rec.TimesOpen = TimesOpen;
     if (auto key = givenNumber(settings.Get("KeyPriority"))) rec.KeyPriority = *key;
     rec.FinalPriority =
@@ -152,6 +194,10 @@ void GlobalAff::ParseMainXMLFile(const std::string& XMLcontent, const std::strin
         return;
     }
 
+    // Each campaign folder is opened from the list folder, held open once:
+    // its path is walked once per parse, not once per file of every campaign.
+    const korvel::FolderHandle listHandle = st->openFolder(listFolder);
+
     ClassDownloaderDesc& queue = ToDownload[L];
     queue.clear();
     ToDownloadToDoNum[L] = 0;
@@ -180,10 +226,11 @@ void GlobalAff::ParseMainXMLFile(const std::string& XMLcontent, const std::strin
         // that listing answers the marker questions too; for one that is ready
         // already a few lookups are cheaper than a listing.
         const bool isShown = shown.contains(num);
+        const korvel::FolderHandle campaign = listHandle.openFolder(num);
         std::optional<std::vector<korvel::DirEntry>> entries;
-        if (!isShown) entries = st->list(folder);
+        if (!isShown) entries = campaign.list();
         auto has = [&](const std::string& name) {
-            return isShown ? st->exists(folder + "/" + name) : entries && hasFile(*entries, name);
+            return isShown ? campaign.exists(name) : entries && hasFile(*entries, name);
         };
         if (has(pause_file) || has(terminate_file)) {
             kept.insert(num);
@@ -201,8 +248,7 @@ void GlobalAff::ParseMainXMLFile(const std::string& XMLcontent, const std::strin
             continue;
         }
         if (has(StatsFile)) {
-            showCount =
-                NumberText::number(st->readText(folder + "/" + StatsFile).value_or(std::string()));
+            showCount = NumberText::number(campaign.readText(StatsFile).value_or(std::string()));
             const double limit = NumberText::number(row.Get("TimesShowAd"));
             if (showCount >= limit && limit > 0) {
                 kept.insert(num);
@@ -218,7 +264,7 @@ void GlobalAff::ParseMainXMLFile(const std::string& XMLcontent, const std::strin
             continue;
         }
         if (entries) {
-            if (addListedCampaign(*st, L, folder, *entries, row, showCount)) {
+            if (addListedCampaign(campaign, L, folder, *entries, row, showCount)) {
                 confirmed.insert(num);
                 shown.insert(num);
                 continue;
@@ -226,7 +272,7 @@ void GlobalAff::ParseMainXMLFile(const std::string& XMLcontent, const std::strin
         } else {
             st->createFolder(folder);
         }
-        const double original = originalPriority(*st, folder, entries ? &*entries : nullptr, row);
+        const double original = originalPriority(campaign, entries ? &*entries : nullptr, row);
         const double key = givenNumber(row.Get("KeyPriority")).value_or(0);
         queue.push_back(num, PriorityGetFinal(L, key, original, showCount), original, key,
                         showCount);
@@ -257,48 +303,14 @@ void GlobalAff::ParseMainXMLFile(const std::string& XMLcontent, const std::strin
 
 bool GlobalAff::AddCampaign(const std::string& InnerLib, const std::string& PromotionInner,
                             const CampaignRow& settings, double TimesOpen) {
-    korvel::Storage* st = &korvel::storage();
-    auto entries = st->list(PromotionInner);
+    const korvel::FolderHandle folder = korvel::storage().openFolder(PromotionInner);
+    auto entries = folder.list();
     return entries &&
-           addListedCampaign(*st, InnerLib, PromotionInner, *entries, settings, TimesOpen);
+           addListedCampaign(folder, InnerLib, PromotionInner, *entries, settings, TimesOpen);
 }
 
 void GlobalAff::GetTitlesCTAObject(const std::string& filestr, ClassCampaignDesc& CampDesc) {
-    std::map<std::string, std::string> titles;
-    const auto& supported = GlobalVarContainer::LanguagesSupported;
-    std::optional<std::string> text;
-    if (supported && (text = korvel::storage().readText(filestr))) {
-        // Only the Title of each supported language is wanted, so the file is
-        // walked here rather than read into a whole language table: this runs
-        // for every campaign of a parse, on the frame's thread. The few
-        // supported codes are compared as views, so the many languages that
-        // are not wanted cost no strings.
-        std::vector<std::string_view> codes;
-        codes.reserve(supported->size());
-        for (const auto& kv : *supported) codes.push_back(kv.first);
-        auto wanted = [&codes](std::string_view code) {
-            for (std::string_view c : codes)
-                if (!c.empty() && !code.empty() && c[0] == code[0] && c == code) return true;
-            return false;
-        };
-        pugi::xml_document doc;
-        // Parsed in place, the text is ours. References are decoded; line
-        // ends inside a title are kept as they are (CR LF or LF), since the
-        // view shows a title line by line.
-        if (doc.load_buffer_inplace(text->data(), text->size(),
-                                    pugi::parse_minimal | pugi::parse_escapes,
-                                    pugi::encoding_utf8)) {
-            for (pugi::xml_node lang : doc.child("main").child("Languages").children()) {
-                if (lang.type() != pugi::node_element || !wanted(lang.name())) continue;
-                // The last Title of a language is the one that counts.
-                pugi::xml_node last;
-                for (pugi::xml_node t : lang.children("Title")) last = t;
-                if (last)
-                    titles.insert_or_assign(lang.name(), last.attribute("Translation").value());
-            }
-        }
-    }
-    CampDesc.Title = std::move(titles);
+    fillTitles(CampDesc, [&] { return korvel::storage().readText(filestr); });
 }
 
 double GlobalAff::PriorityGetFinal(const std::string& InnerLib, double KeyPriority,

@@ -169,6 +169,87 @@ TEST_F(StorageTest, RefusesNamesThatLeaveTheDirectory) {
     EXPECT_TRUE(store->exists("ok.txt"));
 }
 
+TEST_F(StorageTest, FolderHandleReadsOnlyPlainNamesInsideItsFolder) {
+    plant(base / "private/secret.txt", "outside the folder");
+    plant(base / "private/camp/title.xml", "\xEF\xBB\xBF<main/>");
+    plant(base / "private/camp/big.txt", "12345");
+    plant(base / "private/camp/sub/inner.txt", "inner");
+    ASSERT_EQ(::mkfifo((base / "private/camp/pipe").c_str(), 0600), 0);
+    FolderHandle camp = store->openFolder("camp");
+    ASSERT_TRUE(camp);
+
+    // Hostile names give nothing, whatever is there under them.
+    const std::string withNul("title.xml\0x", 11);
+    const std::string_view hostile[] = {"",
+                                        ".",
+                                        "..",
+                                        "../secret.txt",
+                                        "..\\secret.txt",
+                                        "sub/inner.txt",
+                                        "sub\\inner.txt",
+                                        "/etc/passwd",
+                                        withNul};
+    for (std::string_view name : hostile) {
+        SCOPED_TRACE(std::string(name));
+        EXPECT_FALSE(FolderHandle::isPlainName(name));
+        EXPECT_EQ(camp.readText(name), std::nullopt);
+        EXPECT_FALSE(camp.exists(name));
+        EXPECT_FALSE(camp.openFolder(name));
+    }
+    // Plain names read as Directory reads them.
+    struct Case {
+        const char* name;
+        std::size_t maxBytes;
+        std::optional<std::string> text;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"title.xml", Directory::kNoLimit, "<main/>", true},  // byte-order mark dropped
+        {"big.txt", 5, "12345", true},
+        {"big.txt", 4, std::nullopt, true},  // over the cap
+        {"sub", Directory::kNoLimit, std::nullopt, true},
+        {"pipe", Directory::kNoLimit, std::nullopt, true},  // at once, no writer needed
+        {"missing", Directory::kNoLimit, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(camp.readText(c.name, c.maxBytes), c.text);
+        EXPECT_EQ(camp.readText(c.name, c.maxBytes),
+                  store->readText(std::string("camp/") + c.name, c.maxBytes));
+        EXPECT_EQ(camp.exists(c.name), c.exists);
+    }
+    EXPECT_EQ(camp.openFolder("sub").readText("inner.txt"), std::optional<std::string>("inner"));
+    EXPECT_FALSE(camp.openFolder("big.txt"));
+    EXPECT_FALSE(camp.openFolder("missing"));
+
+    // Listings through a handle equal the directory's, again when repeated,
+    // and the root's hides the folder of pending deletions as list() does.
+    fs::create_directories(base / "private/.deleting/old");
+    for (const char* folder : {"camp", "camp/sub", ""}) {
+        SCOPED_TRACE(folder);
+        FolderHandle h = store->openFolder(folder);
+        ASSERT_TRUE(store->list(folder));
+        EXPECT_EQ(h.list(), store->list(folder));
+        EXPECT_EQ(h.list(), store->list(folder));
+    }
+    EXPECT_EQ(store->list("")->size(), 2u);  // camp, secret.txt
+
+    // Nothing to open gives an empty handle that holds nothing.
+    for (const char* name : {"../private", "camp/title.xml", "missing"}) {
+        SCOPED_TRACE(name);
+        FolderHandle none = store->openFolder(name);
+        EXPECT_FALSE(none);
+        EXPECT_EQ(none.list(), std::nullopt);
+        EXPECT_EQ(none.readText("title.xml"), std::nullopt);
+        EXPECT_FALSE(none.exists("title.xml"));
+    }
+    EXPECT_FALSE(Storage::nowhere().openFolder(""));
+    // A moved handle owns the folder alone.
+    FolderHandle moved = std::move(camp);
+    EXPECT_FALSE(camp);
+    EXPECT_EQ(moved.readText("big.txt"), std::optional<std::string>("12345"));
+}
+
 TEST_F(StorageTest, InstallDirectoryIsReadOnly) {
     plant(base / "install/data.xml", "<levels/>");
     EXPECT_FALSE(store->install().writeText("data.xml", "x"));

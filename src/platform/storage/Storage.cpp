@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core/Runtime.h"
 
@@ -148,11 +149,12 @@ std::optional<fs::path> Directory::resolve(std::string_view name) const {
 namespace {
 
 // Reads a regular file whole into a byte container (std::string or a byte
-// vector), at most maxBytes. False for anything else.
+// vector), at most maxBytes. False for anything else. A relative path is
+// taken from the open folder `at` (AT_FDCWD: the working folder).
 template <class Bytes>
-bool readInto(const char* path, std::size_t maxBytes, Bytes& bytes) {
+bool readInto(int at, const char* path, std::size_t maxBytes, Bytes& bytes) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(at, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     struct Closer {
         int fd;
@@ -188,12 +190,60 @@ bool readInto(const char* path, std::size_t maxBytes, Bytes& bytes) {
     return true;
 }
 
+std::optional<std::string> textOf(int at, const char* path, std::size_t maxBytes) {
+    std::string text;
+    if (!readInto(at, path, maxBytes, text)) return std::nullopt;
+    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    return text;
+}
+
+// Opens a folder for listing; one that may be searched but not read is
+// still opened for looking names up in it, as a path through it would be.
+int openFolderAt(int at, const char* path) {
+    int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+// The entries of an open folder from where its reading stands, sorted by
+// name. Read with getdents64 into a buffer on the stack: listings run for
+// every campaign folder of a list parse on the frame's thread, and the
+// file type usually comes with the entry, so no stat per entry is needed.
+std::optional<std::vector<DirEntry>> listOpenFolder(int fd, bool atRoot) {
+    alignas(struct dirent64) char buffer[8192];
+    std::vector<DirEntry> entries;
+    for (;;) {
+        ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += e->d_reclen;
+            std::string_view entryName = e->d_name;
+            if (entryName == "." || entryName == "..") continue;
+            if (atRoot && entryName == kTrashFolder) continue;
+            bool folder = e->d_type == DT_DIR;
+            if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+                struct stat st {};
+                folder = ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+            }
+            entries.push_back({std::string(entryName), folder});
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> readRegularFile(const fs::path& path,
                                                          std::size_t maxBytes) {
     std::vector<std::uint8_t> bytes;
-    if (!readInto(path.c_str(), maxBytes, bytes)) return std::nullopt;
+    if (!readInto(AT_FDCWD, path.c_str(), maxBytes, bytes)) return std::nullopt;
     return bytes;
 }
 
@@ -206,16 +256,14 @@ std::optional<std::vector<std::uint8_t>> Directory::readBytes(std::string_view n
                                                               std::size_t maxBytes) const {
     auto p = pathText(name);
     std::vector<std::uint8_t> bytes;
-    if (!p || !readInto(p->c_str(), maxBytes, bytes)) return std::nullopt;
+    if (!p || !readInto(AT_FDCWD, p->c_str(), maxBytes, bytes)) return std::nullopt;
     return bytes;
 }
 
 std::optional<std::string> Directory::readText(std::string_view name, std::size_t maxBytes) const {
     auto p = pathText(name);
-    std::string text;
-    if (!p || !readInto(p->c_str(), maxBytes, text)) return std::nullopt;
-    if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
-    return text;
+    if (!p) return std::nullopt;
+    return textOf(AT_FDCWD, p->c_str(), maxBytes);
 }
 
 bool Directory::exists(std::string_view name) const {
@@ -234,32 +282,71 @@ std::optional<std::vector<DirEntry>> Directory::list(std::string_view name) cons
     bool atRoot = false;
     auto p = pathText(name, &atRoot);
     if (!p) return std::nullopt;
-    // Straight readdir: listings run for every campaign folder of a list
-    // parse on the frame's thread, and the file type usually comes with the
-    // entry, so no stat per entry is needed.
-    DIR* dir = ::opendir(p->c_str());
-    if (!dir) return std::nullopt;
-    struct Closer {
-        DIR* d;
-        ~Closer() { ::closedir(d); }
-    } closer{dir};
-    std::vector<DirEntry> entries;
-    errno = 0;
-    while (struct dirent* e = ::readdir(dir)) {
-        std::string_view entryName = e->d_name;
-        if (entryName == "." || entryName == "..") continue;
-        if (atRoot && entryName == kTrashFolder) continue;
-        bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-            struct stat st {};
-            folder = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        entries.push_back({std::string(entryName), folder});
-    }
-    if (errno != 0) return std::nullopt;
-    std::sort(entries.begin(), entries.end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    int fd = ::open(p->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto entries = listOpenFolder(fd, atRoot);
+    ::close(fd);
     return entries;
+}
+
+FolderHandle Directory::openFolder(std::string_view name) const {
+    bool atRoot = false;
+    auto p = pathText(name, &atRoot);
+    if (!p) return {};
+    int fd = openFolderAt(AT_FDCWD, p->c_str());
+    return fd < 0 ? FolderHandle() : FolderHandle(fd, atRoot);
+}
+
+FolderHandle::~FolderHandle() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), atRoot_(other.atRoot_), listed_(other.listed_) {}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        atRoot_ = other.atRoot_;
+        listed_ = other.listed_;
+    }
+    return *this;
+}
+
+bool FolderHandle::isPlainName(std::string_view child) {
+    return !child.empty() && child != "." && child != ".." &&
+           child.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::optional<std::vector<DirEntry>> FolderHandle::list() const {
+    if (fd_ < 0) return std::nullopt;
+    // Reading a folder moves its position to the end; a second listing
+    // starts it again from the top.
+    if (listed_ && ::lseek(fd_, 0, SEEK_SET) != 0) return std::nullopt;
+    listed_ = true;
+    return listOpenFolder(fd_, atRoot_);
+}
+
+FolderHandle FolderHandle::openFolder(std::string_view child) const {
+    if (fd_ < 0 || !isPlainName(child)) return {};
+    const std::string name(child);
+    int fd = openFolderAt(fd_, name.c_str());
+    return fd < 0 ? FolderHandle() : FolderHandle(fd, false);
+}
+
+std::optional<std::string> FolderHandle::readText(std::string_view child,
+                                                  std::size_t maxBytes) const {
+    if (fd_ < 0 || !isPlainName(child)) return std::nullopt;
+    const std::string name(child);
+    return textOf(fd_, name.c_str(), maxBytes);
+}
+
+bool FolderHandle::exists(std::string_view child) const {
+    if (fd_ < 0 || !isPlainName(child)) return false;
+    const std::string name(child);
+    struct stat st {};
+    return ::fstatat(fd_, name.c_str(), &st, 0) == 0;
 }
 
 bool Directory::writeRaw(std::string_view name, const void* data, std::size_t size) {

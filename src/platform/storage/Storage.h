@@ -13,7 +13,10 @@ namespace korvel {
 struct DirEntry {
     std::string name;  // the entry's own name, no folder part
     bool isFolder = false;
+    bool operator==(const DirEntry&) const = default;
 };
+
+class FolderHandle;
 
 // A folder on disk addressed by relative names ("PromotionNew/Self/key.txt").
 // Names come partly from outside (server replies, list files), so an absolute
@@ -42,6 +45,9 @@ class Directory {
     // The folder's entries sorted by name (byte order); nothing when the name
     // is not a readable folder.
     std::optional<std::vector<DirEntry>> list(std::string_view name) const;
+    // The folder held open, for reading many names inside it; an empty
+    // handle when the name is refused or is not a folder that can be opened.
+    FolderHandle openFolder(std::string_view name) const;
 
     // Replaces the file whole: the bytes go to a temporary file in the same
     // folder, are flushed to disk, and the temporary is renamed over the
@@ -88,6 +94,44 @@ class Directory {
 
     std::filesystem::path root_;
     bool writable_;
+};
+
+// A folder held open, so that names inside it are looked up from it rather
+// than walked from the root each time: a list parse reads several entries of
+// each of hundreds of campaign folders on the frame's thread. A name given to
+// it is one plain entry name (no separator, not "." or "..", not empty, no
+// NUL); any other is refused as Directory refuses a name. Reads keep
+// Directory's rules. Move-only; the folder is closed when the handle goes.
+// An empty handle (nothing could be opened) holds nothing: every read gives
+// nothing.
+class FolderHandle {
+  public:
+    FolderHandle() = default;
+    ~FolderHandle();
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+
+    explicit operator bool() const { return fd_ >= 0; }
+
+    // As Directory::list of this folder (the storage root's hidden folder
+    // left out too); nothing when the folder may be searched but not read.
+    std::optional<std::vector<DirEntry>> list() const;
+    FolderHandle openFolder(std::string_view child) const;
+    std::optional<std::string> readText(std::string_view child,
+                                        std::size_t maxBytes = Directory::kNoLimit) const;
+    bool exists(std::string_view child) const;
+
+    static bool isPlainName(std::string_view child);
+
+  private:
+    friend class Directory;
+    FolderHandle(int fd, bool atRoot) : fd_(fd), atRoot_(atRoot) {}
+
+    int fd_ = -1;
+    bool atRoot_ = false;
+    mutable bool listed_ = false;  // a further listing starts from the top again
 };
 
 // The whole content of a regular file, read without ever blocking on what is
