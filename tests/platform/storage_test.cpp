@@ -271,6 +271,18 @@ TEST_F(StorageTest, ListsSortedWithFolderFlags) {
     EXPECT_EQ((*entries)[2].name, "sub");
     EXPECT_TRUE((*entries)[2].isFolder);
 
+    // A link counts as what it points to; one that points nowhere is listed
+    // as a file and leaves the rest of the listing standing.
+    fs::create_symlink("sub", base / "install/assets/to-sub");
+    fs::create_symlink("gone", base / "install/assets/dangling");
+    entries = store->install().list("assets");
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(*entries, (std::vector<DirEntry>{{"a.ogg", false},
+                                               {"b.ogg", false},
+                                               {"dangling", false},
+                                               {"sub", true},
+                                               {"to-sub", true}}));
+
     EXPECT_EQ(store->install().list("assets/a.ogg"), std::nullopt);
     EXPECT_EQ(store->install().list("nothing"), std::nullopt);
     ASSERT_TRUE(store->createFolder("empty/inner"));

@@ -219,6 +219,10 @@ std::optional<std::vector<DirEntry>> listOpenFolder(int fd, bool atRoot) {
             return std::nullopt;
         }
         if (n == 0) break;
+        std::size_t records = 0;
+        for (ssize_t at = 0; at < n; ++records)
+            at += reinterpret_cast<const struct dirent64*>(buffer + at)->d_reclen;
+        entries.reserve(entries.size() + records);
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
             at += e->d_reclen;
