@@ -1,5 +1,6 @@
 // Campaign-list parsing, the ready set, the download queue and their orders.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <pugixml.hpp>
@@ -26,10 +27,13 @@ std::optional<double> givenNumber(const std::string& text) {
     return v;
 }
 
-bool isMediaExtension(std::string ext) {
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == "jpg" || ext == "png" || ext == "gif" || ext == "avi" || ext == "mp4" ||
-           ext == "flv";
+bool isMediaExtension(std::string_view ext) {
+    if (ext.size() != 3) return false;
+    char lower[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(ext[i])));
+    const std::string_view e(lower, 3);
+    return e == "jpg" || e == "png" || e == "gif" || e == "avi" || e == "mp4" || e == "flv";
 }
 
 bool hasFile(const std::vector<korvel::DirEntry>& entries, const std::string& name) {
@@ -51,6 +55,26 @@ double originalPriority(const korvel::FolderHandle& folder,
     return -100;
 }
 
+// An attribute value of a document parsed without decoding references, as a
+// decoding parse gives it. Title files are parsed without decoding: most of
+// a file is languages that are not wanted, and decoding costs there too. A
+// kept value with a reference is decoded by the same parser, alone, so the
+// text is the one a decoding parse of the whole file gives.
+std::string decodedValue(const char* raw) {
+    const std::string_view value = raw;
+    if (value.find('&') == std::string_view::npos) return std::string(value);
+    // The value stood between quotes of one kind, so it holds at most the other.
+    const char quote = value.find('"') == std::string_view::npos ? '"' : '\'';
+    std::string wrapped;
+    wrapped.reserve(value.size() + 8);
+    wrapped.append("<v a=").append(1, quote).append(value).append(1, quote).append("/>");
+    pugi::xml_document doc;
+    if (!doc.load_buffer_inplace(wrapped.data(), wrapped.size(),
+                                 pugi::parse_minimal | pugi::parse_escapes, pugi::encoding_utf8))
+        return std::string(value);
+    return doc.first_child().first_attribute().value();
+}
+
 // Fills the record's titles from the text read() gives, if any languages are
 // supported at all (no read otherwise).
 template <class Read>
@@ -61,31 +85,37 @@ void fillTitles(ClassCampaignDesc& CampDesc, Read&& read) {
     if (supported && (text = read())) {
         // Only the Title of each supported language is wanted, so the file is
         // walked here rather than read into a whole language table: this runs
-        // for every campaign of a parse, on the frame's thread. The few
-        // supported codes are compared as views, so the many languages that
-        // are not wanted cost no strings.
+        // for every campaign of a parse, on the frame's thread. A language
+        // whose first letter no supported code has is passed over at once;
+        // the others are compared as views, so unwanted ones cost no strings.
+        std::array<bool, 256> firstLetters{};
         std::vector<std::string_view> codes;
         codes.reserve(supported->size());
-        for (const auto& kv : *supported) codes.push_back(kv.first);
-        auto wanted = [&codes](std::string_view code) {
+        for (const auto& kv : *supported) {
+            if (kv.first.empty()) continue;
+            codes.push_back(kv.first);
+            firstLetters[static_cast<unsigned char>(kv.first[0])] = true;
+        }
+        auto wanted = [&](const char* code) {
+            if (!firstLetters[static_cast<unsigned char>(code[0])]) return false;
             for (std::string_view c : codes)
-                if (!c.empty() && !code.empty() && c[0] == code[0] && c == code) return true;
+                if (c[0] == code[0] && c == code) return true;
             return false;
         };
         pugi::xml_document doc;
-        // Parsed in place, the text is ours. References are decoded; line
-        // ends inside a title are kept as they are (CR LF or LF), since the
-        // view shows a title line by line.
-        if (doc.load_buffer_inplace(text->data(), text->size(),
-                                    pugi::parse_minimal | pugi::parse_escapes,
+        // Parsed in place, the text is ours. Line ends inside a title are
+        // kept as they are (CR LF or LF), since the view shows a title line
+        // by line; references are decoded in the kept titles only.
+        if (doc.load_buffer_inplace(text->data(), text->size(), pugi::parse_minimal,
                                     pugi::encoding_utf8)) {
             for (pugi::xml_node lang : doc.child("main").child("Languages").children()) {
-                if (lang.type() != pugi::node_element || !wanted(lang.name())) continue;
+                if (!wanted(lang.name()) || lang.type() != pugi::node_element) continue;
                 // The last Title of a language is the one that counts.
                 pugi::xml_node last;
                 for (pugi::xml_node t : lang.children("Title")) last = t;
                 if (last)
-                    titles.insert_or_assign(lang.name(), last.attribute("Translation").value());
+                    titles.insert_or_assign(lang.name(),
+                                            decodedValue(last.attribute("Translation").value()));
             }
         }
     }
@@ -103,9 +133,15 @@ bool addListedCampaign(const korvel::FolderHandle& folder, const std::string& In
         return false;
     std::vector<std::string> media;
     for (const korvel::DirEntry& e : entries) {
-        if (e.isFolder) continue;
-        std::string path = PromotionInner + "/" + e.name;
-        if (isMediaExtension(G::getExtension(path))) media.push_back(std::move(path));
+        // The extension of the entry's path is the one of its name: a name
+        // without a dot leaves a path part with a "/" in it, never media.
+        const auto dot = e.name.rfind('.');
+        if (e.isFolder || dot == std::string::npos ||
+            !isMediaExtension(std::string_view(e.name).substr(dot + 1)))
+            continue;
+        std::string& path = media.emplace_back();
+        path.reserve(PromotionInner.size() + 1 + e.name.size());
+        path.append(PromotionInner).append(1, '/').append(e.name);
     }
     if (media.empty()) return false;
 
@@ -207,10 +243,18 @@ void GlobalAff::ParseMainXMLFile(const std::string& XMLcontent, const std::strin
     auto& ready = ToPromote[L];
 
     std::unordered_set<std::string> kept, confirmed, shown(order.begin(), order.end());
+    const auto rows = doc.document_element().children("Settings");
+    const auto rowCount = static_cast<std::size_t>(std::distance(rows.begin(), rows.end()));
+    kept.reserve(rowCount);
+    confirmed.reserve(rowCount);
+    shown.reserve(order.size() + rowCount);
+    // A campaign's folder name, built in one buffer for every row.
+    std::string folder = listFolder + "/";
+
     const double now = korvel::nowMs();
     const bool self = L == Self;
 
-    for (pugi::xml_node node : doc.document_element().children("Settings")) {
+    for (pugi::xml_node node : rows) {
         const std::string num = node.attribute("Num").value();
         // The number becomes a folder name, so only a plain name is taken;
         // and a number seen earlier in this list is not handled twice, or
@@ -218,7 +262,8 @@ void GlobalAff::ParseMainXMLFile(const std::string& XMLcontent, const std::strin
         if (!IsValidCampaignNum(num) || latest.contains(num)) continue;
         CampaignRow& row = latest.emplace(num, CampaignRow::FromXml(node)).first->second;
         double showCount = 0;
-        const std::string folder = listFolder + "/" + num;
+        folder.resize(listFolder.size() + 1);
+        folder += num;
 
         if (self && row.Get("AppID").find(GlobalVarContainer::AppID) != std::string::npos) continue;
         if (row.Links.empty()) continue;
@@ -407,7 +452,10 @@ std::string GlobalAff::htmlUnescape(const std::string& str) {
     decoded.reserve(str.size());
     for (std::size_t i = 0; i < str.size();) {
         if (str[i] != '%') {
-            decoded += str[i++];
+            // Text up to the next escape is copied as one run.
+            const std::size_t run = std::min(str.find('%', i), str.size());
+            decoded.append(str, i, run - i);
+            i = run;
             continue;
         }
         if (i + 1 < str.size() && str[i + 1] == 'u') {

@@ -77,7 +77,13 @@ std::optional<char32_t> readCharacterReference(std::string_view html, std::size_
 
 std::string htmlToPlainText(const std::string& html) {
     std::string out;
+    out.reserve(html.size());
     for (std::size_t i = 0; i < html.size();) {
+        // Plain text up to the next tag or reference is copied as one run.
+        std::size_t run = std::min(html.find_first_of("<&", i), html.size());
+        out.append(html, i, run - i);
+        i = run;
+        if (i == html.size()) break;
         char c = html[i];
         if (c == '<') {
             std::size_t end = html.find('>', i);
@@ -95,9 +101,6 @@ std::string htmlToPlainText(const std::string& html) {
                 out += c;
                 ++i;
             }
-        } else {
-            out += c;
-            ++i;
         }
     }
     // A trailing paragraph end is not a line of its own.
