@@ -5,7 +5,9 @@
 // software renderer at 540 x 960; the empty window is the same renderer
 // cleared and presented each frame. Prints wall and CPU time per frame and
 // the ratios. With an argument (empty, menu or fireworks) it runs that part
-// alone, for scripts/measure-memory.
+// alone, for scripts/measure-memory; with "pictures DIR" it also saves the
+// frame shown halfway through the run and through the fireworks, each beside
+// a whole frame drawn afresh, to look at.
 #include <time.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "../tests/app/levels_solutions.h"
 #include "platform/display/Graphics.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/StageCapture.h"
 #include "platform/text/TextSystem.h"
 
 namespace {
@@ -88,17 +91,20 @@ struct Game {
         std::vector<Cost> v;
         for (int i = 0; i < n; ++i)
             v.push_back(timed([&] {
-                replay->rt.runFrames(1);
+                Cost u = timed([&] { replay->rt.runFrames(1); });
+                updateMs += u.wallMs;
                 replay->rt.draw(r);
             }));
         return v;
     }
+    double updateMs = 0;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "";
+    const std::string picturesDir = only == "pictures" && argc > 2 ? argv[2] : "";
     auto renderer = korvel::SdlRenderer::offscreen(540, 960);
     if (!renderer) {
         std::fprintf(stderr, "no offscreen renderer\n");
@@ -129,19 +135,43 @@ int main(int argc, char** argv) {
     const auto& poses = levels::kSolutions[level];
     for (std::size_t i = 0; i < poses.size(); ++i) game.replay->place(i, poses[i]);
     game.replay->pressPlay();
+    auto save = [&](const std::string& name) {
+        if (picturesDir.empty()) return;
+        auto shown = renderer->readPixels();
+        auto whole = korvel::renderStage(game.replay->rt);
+        if (!shown || !whole) return;
+        korvel::savePng(*shown, picturesDir + "/" + name + "-shown.png");
+        korvel::savePng(*whole, picturesDir + "/" + name + "-whole.png");
+        std::printf("%s: the frame shown equals a whole frame drawn afresh: %s\n", name.c_str(),
+                    shown->pixels == whole->pixels ? "yes" : "NO");
+        game.replay->rt.stage().invalidate();
+        game.replay->rt.draw(*renderer);
+        if (auto again = renderer->readPixels())
+            korvel::savePng(*again, picturesDir + "/" + name + "-again.png");
+    };
     std::vector<Cost> run;
     for (int i = 0; i < 3000 && game.replay->running() && !game.replay->won(); ++i) {
         auto one = game.frames(*renderer, 1);
         run.push_back(one[0]);
+        if (i == 150) save("run");
     }
     const bool won = game.replay->won();
-    auto fireworks = game.frames(*renderer, 180);
+    const std::uint64_t madeBeforeFireworks = korvel::Graphics::picturesMade();
+    const double updateBefore = game.updateMs;
+    auto fireworks = game.frames(*renderer, 90);
+    save("fireworks");
+    for (const Cost& c : game.frames(*renderer, 90)) fireworks.push_back(c);
+    const double fireworksUpdate = (game.updateMs - updateBefore) / 180;
+    const std::uint64_t fireworksPictures = korvel::Graphics::picturesMade() - madeBeforeFireworks;
     if (only == "fireworks") return 0;
     std::printf("level %d: %zu frames of run, %s\n", level + 1, run.size(),
                 won ? "won" : "NOT WON");
     Cost runMean = mean(run), fwMean = mean(fireworks);
     print("level run, mean", runMean);
     print("3 s after the win (fireworks), mean", fwMean);
+    std::printf("fireworks: update %.3f ms of each frame\n", fireworksUpdate);
+    std::printf("fireworks: %llu pictures made\n",
+                static_cast<unsigned long long>(fireworksPictures));
 
     auto ratio = [](const char* what, double v, double limit) {
         std::printf("%-52s %7.3f  (at most %.2f: %s)\n", what, v, limit, v <= limit ? "yes" : "NO");

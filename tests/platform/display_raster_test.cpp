@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/display/Graphics.h"
 
 using namespace korvel;
@@ -109,5 +111,76 @@ TEST(Pictures, OpaqueRectangleIsTheLargestPlainOpaqueOne) {
         EXPECT_EQ(r.x, c.want.x) << c.what;
         EXPECT_EQ(r.width, c.want.width) << c.what;
         EXPECT_EQ(r.height, c.want.height) << c.what;
+    }
+}
+
+TEST(Pictures, ADrawingSteppingThroughScalesFindsItsPicturesAgain) {
+    // A burst grows through a few scales, again and again, and is made anew
+    // with each win: each scale is rasterised once.
+    Graphics g;
+    g.beginFill(0xf5a623);
+    g.drawCircle(3, 4, 9);
+    g.endFill();
+    const std::uint64_t before = Graphics::picturesMade();
+    for (int round = 0; round < 3; ++round) {
+        Graphics burst = g;
+        for (double s : {0.2, 0.3, 0.4, 0.5, 1.1, 1.2}) ASSERT_TRUE(burst.rasterAt(s));
+    }
+    EXPECT_EQ(Graphics::picturesMade(), before + 6);
+}
+
+TEST(Pictures, APictureThroughATurnLandsOnWholePixelsAndIsMadeOncePerTransform) {
+    Graphics g;
+    g.beginFill(0x2050c0);
+    g.drawRect(-10, -10, 20, 20);
+    g.endFill();
+    const Matrix turned = Matrix::fromTransform(100.25, 50.5, 30, 1, 1);
+    const std::uint64_t before = Graphics::picturesMade();
+    const Graphics::Placed* p = g.rasterThrough(turned);
+    ASSERT_TRUE(p && p->image);
+    const ImagePtr first = p->image;
+    const Image& im = *first;
+    auto alphaAt = [&](double sx, double sy) {
+        int px = static_cast<int>(std::floor(sx)) - p->x,
+            py = static_cast<int>(std::floor(sy)) - p->y;
+        if (px < 0 || py < 0 || px >= im.width || py >= im.height) return 0;
+        return int(im.pixels[(static_cast<std::size_t>(py) * im.width + px) * 4 + 3]);
+    };
+    // The square's centre is solid; its corner stands out along the turn
+    // (a point the unturned square would not reach), and the edge is soft.
+    EXPECT_EQ(alphaAt(100.25, 50.5), 255);
+    const Point corner = turned.apply(9, 9);
+    EXPECT_EQ(alphaAt(corner.x, corner.y), 255);
+    EXPECT_EQ(alphaAt(100.25 + 13.5, 50.5), 0);
+    int soft = 0;
+    for (std::size_t i = 3; i < im.pixels.size(); i += 4)
+        soft += im.pixels[i] > 0 && im.pixels[i] < 255;
+    EXPECT_GT(soft, 20);
+
+    struct Case {
+        const char* what;
+        Matrix world;
+        bool anew;
+    };
+    const Case cases[] = {
+        {"the same transform", turned, false},
+        {"moved by whole pixels", Matrix::fromTransform(103.25, 40.5, 30, 1, 1), false},
+        {"moved within a pixel", Matrix::fromTransform(103.75, 40.5, 30, 1, 1), true},
+        {"turned further", Matrix::fromTransform(103.75, 40.5, 31, 1, 1), true},
+    };
+    std::uint64_t made = Graphics::picturesMade();
+    EXPECT_EQ(made, before + 1);
+    for (const Case& c : cases) {
+        const Graphics::Placed* q = g.rasterThrough(c.world);
+        ASSERT_TRUE(q && q->image) << c.what;
+        EXPECT_EQ(Graphics::picturesMade(), made + (c.anew ? 1 : 0)) << c.what;
+        made = Graphics::picturesMade();
+        // Where it lands follows the transform.
+        const Point centre = c.world.apply(0, 0);
+        const Image& qi = *q->image;
+        int cx = static_cast<int>(std::floor(centre.x)) - q->x,
+            cy = static_cast<int>(std::floor(centre.y)) - q->y;
+        ASSERT_TRUE(cx >= 0 && cy >= 0 && cx < qi.width && cy < qi.height) << c.what;
+        EXPECT_EQ(qi.pixels[(static_cast<std::size_t>(cy) * qi.width + cx) * 4 + 3], 255) << c.what;
     }
 }

@@ -175,6 +175,19 @@ void drawMesh(RenderContext& ctx, const Graphics& g, const Matrix& world, double
             return;
         }
     }
+    if (!ctx.renderer.smoothTextures()) {
+        // Turned or unevenly scaled, on a renderer that samples the nearest
+        // texel: a picture made through the whole transform, placed on whole
+        // pixels, is drawn as a plain copy instead of a mesh of soft-edged
+        // triangles, which such a renderer blends one by one.
+        if (const Graphics::Placed* p = g.rasterThrough(world); p && p->image) {
+            drawImage(
+                ctx, *p->image,
+                Rect{double(p->x), double(p->y), double(p->image->width), double(p->image->height)},
+                Matrix{}, alpha);
+            return;
+        }
+    }
     const auto& mesh = g.mesh();
     const auto& idx = g.meshIndices();
     if (mesh.empty() || idx.empty()) return;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace korvel {
 
@@ -412,10 +414,32 @@ struct PictureCache {
     std::unordered_map<Key, std::weak_ptr<Graphics::Raster>, KeyHash> entries;
     std::size_t pruneAt = 256;
     std::uint64_t made = 0;
+    // Pictures their drawing let go of lately, kept within a byte budget: a
+    // drawing that zooms or steps through a few scales (a burst of fireworks)
+    // finds its pictures again instead of making them anew each time.
+    static constexpr std::size_t kKeepBytes = 8u << 20;
+    std::deque<std::shared_ptr<Graphics::Raster>> kept;
+    std::size_t keptBytes = 0;
 
     static PictureCache& get() {
-        static PictureCache cache;
-        return cache;
+        // Never destroyed: drawings held by other static objects may still
+        // hand their pictures back while the program ends.
+        static PictureCache* cache = new PictureCache;
+        return *cache;
+    }
+    static std::size_t bytesOf(const Graphics::Raster& r) {
+        return r.image ? r.image->pixels.size() : 0;
+    }
+    void keep(std::shared_ptr<Graphics::Raster> r) {
+        if (!r || r.use_count() > 1) return;  // still in use elsewhere
+        const std::size_t bytes = bytesOf(*r);
+        if (bytes > kKeepBytes / 4) return;
+        keptBytes += bytes;
+        kept.push_back(std::move(r));
+        while (keptBytes > kKeepBytes) {
+            keptBytes -= bytesOf(*kept.front());
+            kept.pop_front();
+        }
     }
     void prune() {
         if (entries.size() < pruneAt) return;
@@ -480,6 +504,10 @@ ImagePtr imageFromSurface(cairo_surface_t* surf, int w, int h) {
 
 }  // namespace
 
+Graphics::~Graphics() {
+    PictureCache::get().keep(std::move(raster_));
+}
+
 std::uint64_t Graphics::picturesMade() {
     return PictureCache::get().made;
 }
@@ -499,35 +527,7 @@ Rect Graphics::opaqueRect() const {
     return opaque_;
 }
 
-const Graphics::Raster* Graphics::rasterAt(double scale) const {
-    build();
-    if (!shows_ || !(scale > 0)) return nullptr;
-    if (raster_ && raster_->key == key_ && raster_->scale == scale) return raster_.get();
-    PictureCache& cache = PictureCache::get();
-    PictureCache::Key ck{key_, scale};
-    if (auto it = cache.entries.find(ck); it != cache.entries.end()) {
-        if (auto held = it->second.lock()) {
-            raster_ = std::move(held);
-            return raster_.get();
-        }
-    }
-    // A pixel of margin for the soft edges and one for filtering.
-    const double pad = 2;
-    double w = std::ceil(drawnBounds_.width * scale + 2 * pad),
-           h = std::ceil(drawnBounds_.height * scale + 2 * pad);
-    // Very large pictures cost more memory than drawing the triangles does.
-    if (!(w >= 1 && h >= 1) || w > 2048 || h > 2048 || w * h > 1024.0 * 1024.0) return nullptr;
-    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-    auto r = std::make_shared<Raster>();
-    r->key = key_;
-    r->scale = scale;
-    r->originX = drawnBounds_.x - pad / scale;
-    r->originY = drawnBounds_.y - pad / scale;
-
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
-    cairo_t* cr = cairo_create(surf);
-    cairo_scale(cr, scale, scale);
-    cairo_translate(cr, -r->originX, -r->originY);
+void Graphics::paint(cairo_t* cr) const {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, 4);
@@ -561,14 +561,110 @@ const Graphics::Raster* Graphics::rasterAt(double scale) const {
             cairo_stroke_preserve(cr);
         }
     }
+}
+
+const Graphics::Raster* Graphics::rasterAt(double scale) const {
+    build();
+    if (!shows_ || !(scale > 0)) return nullptr;
+    if (raster_ && raster_->key == key_ && raster_->scale == scale) return raster_.get();
+    PictureCache& cache = PictureCache::get();
+    PictureCache::Key ck{key_, scale};
+    if (auto it = cache.entries.find(ck); it != cache.entries.end()) {
+        if (auto held = it->second.lock()) {
+            cache.keep(std::exchange(raster_, std::move(held)));
+            return raster_.get();
+        }
+    }
+    // A pixel of margin for the soft edges and one for filtering.
+    const double pad = 2;
+    double w = std::ceil(drawnBounds_.width * scale + 2 * pad),
+           h = std::ceil(drawnBounds_.height * scale + 2 * pad);
+    // Very large pictures cost more memory than drawing the triangles does.
+    if (!(w >= 1 && h >= 1) || w > 2048 || h > 2048 || w * h > 1024.0 * 1024.0) return nullptr;
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    auto r = std::make_shared<Raster>();
+    r->key = key_;
+    r->scale = scale;
+    r->originX = drawnBounds_.x - pad / scale;
+    r->originY = drawnBounds_.y - pad / scale;
+
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+    cairo_t* cr = cairo_create(surf);
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -r->originX, -r->originY);
+    paint(cr);
     cairo_destroy(cr);
     r->image = imageFromSurface(surf, iw, ih);
     cairo_surface_destroy(surf);
     ++cache.made;
     cache.prune();
     cache.entries[ck] = r;
-    raster_ = std::move(r);  // a copy that still holds the old one keeps it
+    cache.keep(std::exchange(raster_, std::move(r)));
     return raster_.get();
+}
+
+const Graphics::Placed* Graphics::rasterThrough(const Matrix& world) const {
+    build();
+    if (!shows_) return nullptr;
+    const double ox = std::floor(world.tx), oy = std::floor(world.ty);
+    if (!std::isfinite(ox) || !std::isfinite(oy) || std::abs(ox) > 1e6 || std::abs(oy) > 1e6)
+        return nullptr;
+    // Offsets within a pixel in 64ths: a drawing that moves by whole pixels
+    // keeps its picture.
+    const double fx = std::round((world.tx - ox) * 64) / 64,
+                 fy = std::round((world.ty - oy) * 64) / 64;
+    Through* t = through_.p.get();
+    if (t && t->key == key_ && t->a == world.a && t->b == world.b && t->c == world.c &&
+        t->d == world.d && t->fx == fx && t->fy == fy) {
+        t->placed.x = static_cast<int>(ox) + t->offsetX;
+        t->placed.y = static_cast<int>(oy) + t->offsetY;
+        return &t->placed;
+    }
+    const Matrix linear{world.a, world.b, world.c, world.d, fx, fy};
+    const Rect box = linear.transformRect(drawnBounds_);
+    // A pixel of margin for the soft edges.
+    const double pad = 2;
+    const double x0 = std::floor(box.x - pad), y0 = std::floor(box.y - pad);
+    const double w = std::ceil(box.right() + pad) - x0, h = std::ceil(box.bottom() + pad) - y0;
+    if (!(w >= 1 && h >= 1) || w > 2048 || h > 2048 || w * h > 1024.0 * 1024.0) return nullptr;
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+    cairo_t* cr = cairo_create(surf);
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, world.a, world.b, world.c, world.d, fx - x0, fy - y0);
+    cairo_set_matrix(cr, &m);
+    paint(cr);
+    cairo_destroy(cr);
+    ImagePtr image = imageFromSurface(surf, iw, ih);
+    cairo_surface_destroy(surf);
+    ++PictureCache::get().made;
+
+    if (!t) {
+        through_.p = std::make_unique<Through>();
+        t = through_.p.get();
+    }
+    // The same picture object, when it keeps its size, so that the renderer
+    // updates its texture rather than making a new one.
+    if (t->placed.image && t->placed.image.use_count() == 1 && t->placed.image->width == iw &&
+        t->placed.image->height == ih) {
+        t->placed.image->pixels = std::move(image->pixels);
+        t->placed.image->touch();
+    } else {
+        t->placed.image = std::move(image);
+    }
+    t->key = key_;
+    t->a = world.a;
+    t->b = world.b;
+    t->c = world.c;
+    t->d = world.d;
+    t->fx = fx;
+    t->fy = fy;
+    t->offsetX = static_cast<int>(x0);
+    t->offsetY = static_cast<int>(y0);
+    t->placed.x = static_cast<int>(ox) + t->offsetX;
+    t->placed.y = static_cast<int>(oy) + t->offsetY;
+    return &t->placed;
 }
 
 const std::vector<Vertex>& Graphics::mesh() const {

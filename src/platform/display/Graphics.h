@@ -7,6 +7,8 @@
 #include "platform/display/Image.h"
 #include "platform/display/Renderer.h"
 
+struct _cairo;  // cairo_t, for the painting shared by the two kinds of picture
+
 namespace korvel {
 
 struct GradientStop {
@@ -30,6 +32,14 @@ struct Gradient {
 // and hit tests.
 class Graphics {
   public:
+    Graphics() = default;
+    Graphics(const Graphics&) = default;
+    Graphics(Graphics&&) = default;
+    Graphics& operator=(const Graphics&) = default;
+    Graphics& operator=(Graphics&&) = default;
+    // Hands its picture to the cache's pictures kept for a while.
+    ~Graphics();
+
     void clear();
     void beginFill(std::uint32_t rgb, double alpha = 1.0);
     void beginGradientFill(const Gradient& g);
@@ -80,6 +90,19 @@ class Graphics {
     // Pictures made since the process started (each one a rasterisation).
     static std::uint64_t picturesMade();
 
+    // The drawing rasterised through the whole of `world`, turns and uneven
+    // scales included, as a picture that lands pixel for pixel with its
+    // top-left corner at stage pixel (x, y): for a renderer that samples the
+    // nearest texel, which would make a turned picture jagged. The drawing
+    // keeps the last one and makes it again only when the transform changes
+    // (a whole-pixel move excepted). nullptr when nothing shows or it would
+    // be too large.
+    struct Placed {
+        int x = 0, y = 0;
+        ImagePtr image;
+    };
+    const Placed* rasterThrough(const Matrix& world) const;
+
   private:
     struct Fill {
         bool on = false;
@@ -103,6 +126,7 @@ class Graphics {
     void startPath(double x, double y);
     void closeCurrent();
     void build() const;
+    void paint(::_cairo* cr) const;  // the paths that show, through cr's transform
 
     std::vector<Path> paths_;
     Fill fill_;
@@ -118,6 +142,26 @@ class Graphics {
     mutable std::uint64_t key_ = 0;
     mutable bool shows_ = false;
     mutable std::shared_ptr<Raster> raster_;
+    // The last picture through a whole transform; a copy of the drawing
+    // starts without one, as it will be placed elsewhere.
+    struct Through {
+        std::uint64_t key = 0;
+        double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
+        int offsetX = 0, offsetY = 0;  // the picture's corner from the whole-pixel origin
+        Placed placed;
+    };
+    struct ThroughSlot {
+        std::unique_ptr<Through> p;
+        ThroughSlot() = default;
+        ThroughSlot(const ThroughSlot&) {}
+        ThroughSlot(ThroughSlot&&) = default;
+        ThroughSlot& operator=(const ThroughSlot&) {
+            p.reset();
+            return *this;
+        }
+        ThroughSlot& operator=(ThroughSlot&&) = default;
+    };
+    mutable ThroughSlot through_;
 };
 
 }  // namespace korvel

@@ -38,6 +38,12 @@ class Renderer {
     // The content of the last drawTriangles call covers r (stage space) with
     // opaque colour: whatever lies wholly under r need not be drawn.
     virtual void markOpaque(const Rect& r) {}
+    // Whether the picture of the last frame is still there when the next one
+    // begins, so that a frame may draw only what changed over it.
+    virtual bool keepsFrame() const { return false; }
+    // Begins a frame drawn over the last one, which stays as it was (only for
+    // a renderer that keeps its frame).
+    virtual void continueFrame() {}
 
   private:
     std::uint64_t serial_;

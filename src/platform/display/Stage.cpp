@@ -1,6 +1,8 @@
 #include "platform/display/Stage.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "platform/display/Renderer.h"
 #include "platform/display/TextField.h"
@@ -143,8 +145,49 @@ void Stage::keyUp(int keyCode) {
 
 namespace {
 
+// A whole-pixel box on the stage: [x0, x1) by [y0, y1).
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long long area() const { return empty() ? 0 : 1ll * (x1 - x0) * (y1 - y0); }
+    bool meets(const PixelBox& o) const {
+        return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
+    }
+    bool overlaps(const PixelBox& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+    PixelBox joined(const PixelBox& o) const {
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+    Rect rect() const { return Rect{double(x0), double(y0), double(x1 - x0), double(y1 - y0)}; }
+};
+
+// Word-wise mixing: frames carry thousands of vertices, and each is hashed
+// every frame.
+struct Hasher {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    void word(std::uint64_t w) {
+        h ^= w + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    void bytes(const void* data, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            word(w);
+        }
+        std::uint64_t tail = n;
+        for (; i < n; ++i) tail = (tail << 8) | b[i];
+        word(tail);
+    }
+};
+
 // The draws of one frame, kept so that the frame can be compared with the one
-// shown before and drawn without what is covered.
+// shown before, drawn without what is covered, and, on a renderer that keeps
+// its picture, drawn only where it differs from that one.
 struct FrameRecorder : Renderer {
     struct Draw {
         std::size_t firstVertex, vertexCount, firstIndex, indexCount;
@@ -155,12 +198,24 @@ struct FrameRecorder : Renderer {
         Rect cover{0, 0, -1, -1};
         bool skipped = false;
     };
+    // What one shown draw put on the screen: its content and where.
+    struct Key {
+        std::uint64_t sig;
+        PixelBox box;
+    };
     Renderer* target = nullptr;
     std::uint32_t background = 0;
     std::vector<Vertex> vertices;
     std::vector<int> indices;
     std::vector<Draw> draws;
     Rect clip{0, 0, -1, -1};
+    PixelBox stageBox;
+    // The shown draws of this frame (keys[i] for draws[keyDraw[i]]) and of
+    // the frame on the screen now.
+    std::vector<Key> keys, shownKeys;
+    std::vector<std::size_t> keyDraw;
+    std::uint32_t shownBackground = 0;
+    PixelBox shownStage;
 
     void beginFrame(std::uint32_t rgb) override {
         background = rgb;
@@ -230,22 +285,137 @@ struct FrameRecorder : Renderer {
         }
     }
 
-    std::uint64_t digest() const {
-        std::uint64_t h = 1469598103934665603ull;
-        auto mix = [&h](const void* data, std::size_t n) {
-            const auto* b = static_cast<const unsigned char*>(data);
-            for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    // The pixels a draw may touch: its extent rounded out, with a pixel of
+    // room, within the stage; the whole stage when the extent is no number.
+    PixelBox boxOf(const Draw& d) const {
+        Rect e = extent(d);
+        if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.width) ||
+            !std::isfinite(e.height))
+            return stageBox;
+        if (e.width <= 0 || e.height <= 0) return {};
+        auto lo = [](double v, int min) {
+            return static_cast<int>(std::clamp(std::floor(v) - 1, double(min), 1e9));
         };
-        mix(&background, sizeof background);
-        for (const Draw& d : draws) {
+        auto hi = [](double v, int max) {
+            return static_cast<int>(std::clamp(std::ceil(v) + 1, -1e9, double(max)));
+        };
+        PixelBox b{lo(e.x, stageBox.x0), lo(e.y, stageBox.y0), hi(e.right(), stageBox.x1),
+                   hi(e.bottom(), stageBox.y1)};
+        return b.empty() ? PixelBox{} : b;
+    }
+
+    // Keys of the draws that show, and a digest of the whole frame.
+    std::uint64_t summarise() {
+        keys.clear();
+        keyDraw.clear();
+        Hasher frame;
+        frame.word(background);
+        for (std::size_t i = 0; i < draws.size(); ++i) {
+            const Draw& d = draws[i];
             if (d.skipped) continue;
-            mix(&d.textureId, sizeof d.textureId);
-            mix(&d.textureVersion, sizeof d.textureVersion);
-            mix(&d.clip, sizeof d.clip);
-            mix(&vertices[d.firstVertex], d.vertexCount * sizeof(Vertex));
-            if (d.indexCount) mix(&indices[d.firstIndex], d.indexCount * sizeof(int));
+            PixelBox box = boxOf(d);
+            if (box.empty()) continue;  // nothing of it reaches the screen
+            Hasher h;
+            h.word(d.textureId);
+            h.word(d.textureVersion);
+            h.bytes(&d.clip, sizeof d.clip);
+            h.bytes(&vertices[d.firstVertex], d.vertexCount * sizeof(Vertex));
+            if (d.indexCount) h.bytes(&indices[d.firstIndex], d.indexCount * sizeof(int));
+            keys.push_back({h.h, box});
+            keyDraw.push_back(i);
+            frame.word(h.h);
         }
-        return h;
+        return frame.h;
+    }
+
+    // Where this frame differs from the shown one. The draws both frames
+    // share in the same order (a common subsequence of the two) put the same
+    // pixels wherever no other draw of either frame reaches; so the boxes of
+    // the draws outside that subsequence cover every pixel that may change.
+    std::vector<PixelBox> damage() const {
+        const std::vector<Key>& a = shownKeys;
+        const std::vector<Key>& b = keys;
+        auto sorted = [](const std::vector<Key>& k) {
+            std::vector<std::pair<std::uint64_t, std::size_t>> s(k.size());
+            for (std::size_t i = 0; i < k.size(); ++i) s[i] = {k[i].sig, i};
+            std::sort(s.begin(), s.end());
+            return s;
+        };
+        const auto sa = sorted(a), sb = sorted(b);
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        // Distance from `from` to the next draw of content sig in s, or kNone.
+        auto ahead = [](const std::vector<std::pair<std::uint64_t, std::size_t>>& s,
+                        std::uint64_t sig, std::size_t from) {
+            auto it = std::lower_bound(s.begin(), s.end(), std::make_pair(sig, from));
+            return it != s.end() && it->first == sig ? it->second - from : kNone;
+        };
+        std::vector<PixelBox> boxes;
+        std::size_t i = 0, j = 0;
+        while (i < a.size() && j < b.size()) {
+            if (a[i].sig == b[j].sig) {
+                ++i;
+                ++j;
+                continue;
+            }
+            const std::size_t da = ahead(sa, b[j].sig, i), db = ahead(sb, a[i].sig, j);
+            if (da == kNone && db == kNone) {
+                boxes.push_back(a[i++].box);
+                boxes.push_back(b[j++].box);
+            } else if (da <= db) {
+                for (std::size_t k = 0; k < da; ++k) boxes.push_back(a[i++].box);
+            } else {
+                for (std::size_t k = 0; k < db; ++k) boxes.push_back(b[j++].box);
+            }
+        }
+        for (; i < a.size(); ++i) boxes.push_back(a[i].box);
+        for (; j < b.size(); ++j) boxes.push_back(b[j].box);
+        return merged(std::move(boxes));
+    }
+
+    // Few boxes, none overlapping another: each costs a pass over the draws.
+    static std::vector<PixelBox> merged(std::vector<PixelBox> boxes) {
+        constexpr std::size_t kMaxBoxes = 8;
+        std::vector<PixelBox> out;
+        for (PixelBox b : boxes) {
+            if (b.empty()) continue;
+            for (std::size_t k = 0; k < out.size();) {
+                // Neighbours and near misses are cheaper drawn as one.
+                const PixelBox u = out[k].joined(b);
+                if (out[k].meets(b) || u.area() <= out[k].area() + b.area() + 4096) {
+                    b = u;
+                    out.erase(out.begin() + static_cast<std::ptrdiff_t>(k));
+                    k = 0;
+                } else {
+                    ++k;
+                }
+            }
+            out.push_back(b);
+        }
+        while (out.size() > kMaxBoxes) {
+            // Join the pair that grows least.
+            std::size_t bi = 0, bj = 1;
+            long long best = -1;
+            for (std::size_t p = 0; p < out.size(); ++p)
+                for (std::size_t q = p + 1; q < out.size(); ++q) {
+                    long long grow = out[p].joined(out[q]).area() - out[p].area() - out[q].area();
+                    if (best < 0 || grow < best) {
+                        best = grow;
+                        bi = p;
+                        bj = q;
+                    }
+                }
+            out[bi] = out[bi].joined(out[bj]);
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
+            // A join may now overlap a third box: settle again.
+            out = merged(std::move(out));
+        }
+        return out;
+    }
+
+    void drawOne(Renderer& r, const Draw& d) const {
+        r.drawTriangles(&vertices[d.firstVertex], static_cast<int>(d.vertexCount),
+                        d.indexCount ? &indices[d.firstIndex] : nullptr,
+                        static_cast<int>(d.indexCount), d.texture);
     }
 
     void replay(Renderer& r) const {
@@ -261,11 +431,56 @@ struct FrameRecorder : Renderer {
                 else
                     r.setClip(current);
             }
-            r.drawTriangles(&vertices[d.firstVertex], static_cast<int>(d.vertexCount),
-                            d.indexCount ? &indices[d.firstIndex] : nullptr,
-                            static_cast<int>(d.indexCount), d.texture);
+            drawOne(r, d);
         }
         if (current.width >= 0) r.clearClip();
+        r.endFrame();
+    }
+
+    // Draws the frame over the shown one, only inside the given boxes: each
+    // box is filled with the background and every draw reaching into it is
+    // drawn again, clipped to it.
+    void replayOver(Renderer& r, const std::vector<PixelBox>& boxes) const {
+        r.continueFrame();
+        const auto red = static_cast<std::uint8_t>(background >> 16),
+                   green = static_cast<std::uint8_t>(background >> 8),
+                   blue = static_cast<std::uint8_t>(background);
+        for (const PixelBox& box : boxes) {
+            const Rect area = box.rect();
+            // What lies under the topmost draw that covers the whole box
+            // opaquely does not show there; nor does the background.
+            std::size_t first = 0;
+            for (std::size_t k = keys.size(); k-- > 0;) {
+                const Rect& c = draws[keyDraw[k]].cover;
+                if (c.width > 0 && c.height > 0 && c.x <= box.x0 && c.y <= box.y0 &&
+                    c.right() >= box.x1 && c.bottom() >= box.y1) {
+                    first = k + 1;
+                    break;
+                }
+            }
+            r.setClip(area);
+            const float x0 = float(box.x0), y0 = float(box.y0), x1 = float(box.x1),
+                        y1 = float(box.y1);
+            const Vertex fill[4] = {{x0, y0, red, green, blue, 255, 0, 0},
+                                    {x1, y0, red, green, blue, 255, 0, 0},
+                                    {x1, y1, red, green, blue, 255, 0, 0},
+                                    {x0, y1, red, green, blue, 255, 0, 0}};
+            const int quad[6] = {0, 1, 2, 0, 2, 3};
+            if (first == 0) r.drawTriangles(fill, 4, quad, 6, nullptr);
+            for (std::size_t k = first == 0 ? 0 : first - 1; k < keys.size(); ++k) {
+                if (!keys[k].box.overlaps(box)) continue;
+                const Draw& d = draws[keyDraw[k]];
+                if (d.clip.width >= 0) {
+                    const Rect c = clipped(d.clip, area);
+                    if (c.width <= 0 || c.height <= 0) continue;
+                    r.setClip(c);
+                } else {
+                    r.setClip(area);
+                }
+                drawOne(r, d);
+            }
+        }
+        r.clearClip();
         r.endFrame();
     }
 };
@@ -276,15 +491,34 @@ bool Stage::draw(Renderer& r) {
     if (!recording_) recording_ = std::make_shared<FrameRecorder>();
     auto& rec = *static_cast<FrameRecorder*>(recording_.get());
     rec.target = &r;
+    rec.stageBox =
+        PixelBox{0, 0, static_cast<int>(std::ceil(width_)), static_cast<int>(std::ceil(height_))};
     rec.beginFrame(color);
     RenderContext ctx{rec, std::move(scratch_), {}};
     render(ctx, Matrix{}, 1.0);
     if (overlay_->visible) overlay_->render(ctx, Matrix{}, 1.0);
     scratch_ = std::move(ctx.scratch);
     rec.cullCovered();
-    const std::uint64_t digest = rec.digest();
-    if (!redrawNeeded_ && shownOn_ == r.serial() && shownDigest_ == digest) return false;
-    rec.replay(r);
+    const std::uint64_t digest = rec.summarise();
+    const bool sameScreen = !redrawNeeded_ && shownOn_ == r.serial();
+    if (sameScreen && shownDigest_ == digest) return false;
+    bool whole = !sameScreen || !r.keepsFrame() || rec.shownBackground != rec.background ||
+                 rec.shownStage.x1 != rec.stageBox.x1 || rec.shownStage.y1 != rec.stageBox.y1;
+    std::vector<PixelBox> boxes;
+    if (!whole) {
+        boxes = rec.damage();
+        long long area = 0;
+        for (const PixelBox& b : boxes) area += b.area();
+        // Mostly new: one clear and one pass are cheaper than boxes.
+        whole = area * 10 > rec.stageBox.area() * 6;
+    }
+    if (whole)
+        rec.replay(r);
+    else
+        rec.replayOver(r, boxes);
+    std::swap(rec.shownKeys, rec.keys);
+    rec.shownBackground = rec.background;
+    rec.shownStage = rec.stageBox;
     redrawNeeded_ = false;
     shownOn_ = r.serial();
     shownDigest_ = digest;

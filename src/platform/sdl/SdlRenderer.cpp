@@ -109,13 +109,48 @@ void SdlRenderer::beginFrame(std::uint32_t rgb) {
     SDL_RenderClear(impl_->renderer);
 }
 
+bool SdlRenderer::keepsFrame() const {
+    // Only unscaled: a scaled clip and a scaled fill need not round to the
+    // same pixels, and a pixel between them would be blended twice.
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(impl_->renderer, &sx, &sy);
+    return impl_->software && sx == 1 && sy == 1;
+}
+
+void SdlRenderer::continueFrame() {
+    ++impl_->frame;
+    SDL_RenderSetClipRect(impl_->renderer, nullptr);
+}
+
 void SdlRenderer::drawTriangles(const Vertex* vertices, int count, const int* indices,
                                 int indexCount, const Image* texture) {
     if (count <= 0) return;
     const SDL_Vertex* sv = reinterpret_cast<const SDL_Vertex*>(vertices);
     if (texture) {
         SDL_Texture* t = impl_->textureFor(*texture);
-        if (t) SDL_RenderGeometry(impl_->renderer, t, sv, count, indices, indexCount);
+        if (!t) return;
+        if (impl_->software && count == 4) {
+            // A picture drawn at its own size lands on whole pixels: the
+            // software renderer places a fractional one differently when a
+            // clip cuts it than when it draws it whole.
+            const float w = vertices[1].x - vertices[0].x, h = vertices[3].y - vertices[0].y;
+            if (vertices[0].y == vertices[1].y && vertices[2].x == vertices[1].x &&
+                vertices[3].x == vertices[0].x && vertices[2].y == vertices[3].y &&
+                std::abs(w - static_cast<float>(texture->width)) < 1e-3f &&
+                std::abs(h - static_cast<float>(texture->height)) < 1e-3f) {
+                SDL_Vertex snapped[4];
+                std::memcpy(snapped, sv, sizeof snapped);
+                const float dx = std::floor(vertices[0].x + 0.5f) - vertices[0].x,
+                            dy = std::floor(vertices[0].y + 0.5f) - vertices[0].y;
+                for (SDL_Vertex& v : snapped) {
+                    v.position.x += dx;
+                    v.position.y += dy;
+                }
+                SDL_RenderGeometry(impl_->renderer, t, snapped, 4, indices, indexCount);
+                return;
+            }
+        }
+        SDL_RenderGeometry(impl_->renderer, t, sv, count, indices, indexCount);
         return;
     }
     // Without a texture the renderer ignores the coordinates (the mesh keeps

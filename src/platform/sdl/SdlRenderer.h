@@ -32,6 +32,11 @@ class SdlRenderer : public Renderer {
     void endFrame() override;
     ImagePtr readPixels() override;
     bool smoothTextures() const override;
+    // SDL's software renderer draws into a surface that stays as it was
+    // between frames; other renderers' back buffers are undefined after a
+    // present.
+    bool keepsFrame() const override;
+    void continueFrame() override;
 
     // Textures held now (for tests of the cache).
     int cachedTextures() const;
