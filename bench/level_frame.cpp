@@ -4,6 +4,7 @@
 // offscreen software renderer.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "../tests/app/levels_solutions.h"
@@ -42,6 +43,21 @@ struct LevelRun {
     }
 };
 
+// Mean wall time of an empty window's frame on the software renderer, in µs.
+double emptyWindowUs() {
+    auto renderer = korvel::SdlRenderer::offscreen(540, 960);
+    if (!renderer) return 0;
+    constexpr int kFrames = 300;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+        renderer->beginFrame(0x000000);
+        renderer->endFrame();
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0)
+               .count() /
+           kFrames;
+}
+
 void BM_LevelFrameUpdate(benchmark::State& state) {
     LevelRun run;
     for (auto _ : state) run.frame();
@@ -55,10 +71,18 @@ void BM_LevelFrameUpdateAndDraw(benchmark::State& state) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
+    const double empty = emptyWindowUs();
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         run.frame();
         run.replay->rt.draw(*renderer);
     }
+    const double frame =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+        static_cast<double>(state.iterations());
+    // The same run's empty window, and the frame as a multiple of it (at most 2).
+    state.counters["empty_us"] = empty;
+    state.counters["x_empty"] = empty > 0 ? frame / empty : 0;
 }
 BENCHMARK(BM_LevelFrameUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
