@@ -108,7 +108,8 @@ void fillTitles(ClassCampaignDesc& CampDesc, Read&& read) {
         // by line; references are decoded in the kept titles only.
         if (doc.load_buffer_inplace(text->data(), text->size(), pugi::parse_minimal,
                                     pugi::encoding_utf8)) {
-            for (pugi::xml_node lang : doc.child("main").child("Languages").children()) {
+            const pugi::xml_node languages = doc.child("main").child("Languages");
+            for (pugi::xml_node lang = languages.first_child(); lang; lang = lang.next_sibling()) {
                 if (!wanted(lang.name()) || lang.type() != pugi::node_element) continue;
                 // The last Title of a language is the one that counts.
                 pugi::xml_node last;

@@ -80,7 +80,8 @@ std::string htmlToPlainText(const std::string& html) {
     out.reserve(html.size());
     for (std::size_t i = 0; i < html.size();) {
         // Plain text up to the next tag or reference is copied as one run.
-        std::size_t run = std::min(html.find_first_of("<&", i), html.size());
+        std::size_t run = i;
+        while (run < html.size() && html[run] != '<' && html[run] != '&') ++run;
         out.append(html, i, run - i);
         i = run;
         if (i == html.size()) break;

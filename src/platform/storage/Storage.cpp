@@ -319,8 +319,9 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept {
 }
 
 bool FolderHandle::isPlainName(std::string_view child) {
-    return !child.empty() && child != "." && child != ".." &&
-           child.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    if (child.empty() || child == "." || child == "..") return false;
+    return std::none_of(child.begin(), child.end(),
+                        [](char c) { return c == '/' || c == '\\' || c == '\0'; });
 }
 
 std::optional<std::vector<DirEntry>> FolderHandle::list() const {
