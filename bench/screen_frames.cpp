@@ -117,11 +117,37 @@ int main(int argc, char** argv) {
     Game game;
     auto& app = game.replay->app;
     if (app->MainMenu) app->MainMenu->visible = true;
-    const std::uint64_t made0 = korvel::Graphics::picturesMade();
-    auto menu = game.frames(*renderer, 120);
+    // The start-up's loading look comes first; the menu's frames count from
+    // the first one that shows its grid.
+    auto menuShown = [&] {
+        const auto& m = app->MainMenu;
+        return m && m->onStage() && m->Loading && !m->Loading->parent();
+    };
+    int startFrames = 0;
+    std::vector<Cost> menu;
+    std::uint64_t made0 = korvel::Graphics::picturesMade(), madeByFrame2 = 0;
+    for (int i = 0; i < 1200 && menu.size() < 120; ++i) {
+        const std::uint64_t before = korvel::Graphics::picturesMade();
+        Cost c = game.frames(*renderer, 1)[0];
+        if (menu.empty() && !menuShown()) {
+            ++startFrames;
+            continue;
+        }
+        if (menu.empty()) made0 = before;
+        menu.push_back(c);
+        if (menu.size() == 2) madeByFrame2 = korvel::Graphics::picturesMade();
+    }
     if (only == "menu") return 0;
+    if (menu.size() < 120) {
+        std::fprintf(stderr, "the menu did not show\n");
+        return 1;
+    }
+    std::printf("start-up: %d frames until the menu shows\n", startFrames);
     std::printf("menu: %llu pictures made\n",
                 static_cast<unsigned long long>(korvel::Graphics::picturesMade() - made0));
+    // Steady by the third frame: the menu's pictures are all made by then.
+    std::printf("menu: %llu of them after frame 2\n",
+                static_cast<unsigned long long>(korvel::Graphics::picturesMade() - madeByFrame2));
     for (int i = 0; i < 4; ++i) {
         std::string label = "menu frame " + std::to_string(i + 1);
         print(label.c_str(), menu[i]);
