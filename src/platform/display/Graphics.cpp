@@ -563,6 +563,23 @@ void Graphics::paint(cairo_t* cr) const {
     }
 }
 
+ImagePtr Graphics::picture(double w, double h, const Matrix& m) const {
+    // Very large pictures cost more memory than drawing the triangles does.
+    if (!(w >= 1 && h >= 1) || w > 2048 || h > 2048 || w * h > 1024.0 * 1024.0) return nullptr;
+    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
+    cairo_t* cr = cairo_create(surf);
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    cairo_set_matrix(cr, &cm);
+    paint(cr);
+    cairo_destroy(cr);
+    ImagePtr image = imageFromSurface(surf, iw, ih);
+    cairo_surface_destroy(surf);
+    ++PictureCache::get().made;
+    return image;
+}
+
 const Graphics::Raster* Graphics::rasterAt(double scale) const {
     build();
     if (!shows_ || !(scale > 0)) return nullptr;
@@ -577,26 +594,17 @@ const Graphics::Raster* Graphics::rasterAt(double scale) const {
     }
     // A pixel of margin for the soft edges and one for filtering.
     const double pad = 2;
-    double w = std::ceil(drawnBounds_.width * scale + 2 * pad),
-           h = std::ceil(drawnBounds_.height * scale + 2 * pad);
-    // Very large pictures cost more memory than drawing the triangles does.
-    if (!(w >= 1 && h >= 1) || w > 2048 || h > 2048 || w * h > 1024.0 * 1024.0) return nullptr;
-    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
+    const double originX = drawnBounds_.x - pad / scale, originY = drawnBounds_.y - pad / scale;
+    ImagePtr image = picture(std::ceil(drawnBounds_.width * scale + 2 * pad),
+                             std::ceil(drawnBounds_.height * scale + 2 * pad),
+                             Matrix{scale, 0, 0, scale, -originX * scale, -originY * scale});
+    if (!image) return nullptr;
     auto r = std::make_shared<Raster>();
     r->key = key_;
     r->scale = scale;
-    r->originX = drawnBounds_.x - pad / scale;
-    r->originY = drawnBounds_.y - pad / scale;
-
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
-    cairo_t* cr = cairo_create(surf);
-    cairo_scale(cr, scale, scale);
-    cairo_translate(cr, -r->originX, -r->originY);
-    paint(cr);
-    cairo_destroy(cr);
-    r->image = imageFromSurface(surf, iw, ih);
-    cairo_surface_destroy(surf);
-    ++cache.made;
+    r->originX = originX;
+    r->originY = originY;
+    r->image = std::move(image);
     cache.prune();
     cache.entries[ck] = r;
     cache.keep(std::exchange(raster_, std::move(r)));
@@ -613,32 +621,23 @@ const Graphics::Placed* Graphics::rasterThrough(const Matrix& world) const {
     // keeps its picture.
     const double fx = std::round((world.tx - ox) * 64) / 64,
                  fy = std::round((world.ty - oy) * 64) / 64;
+    const Matrix linear{world.a, world.b, world.c, world.d, fx, fy};
     Through* t = through_.p.get();
-    if (t && t->key == key_ && t->a == world.a && t->b == world.b && t->c == world.c &&
-        t->d == world.d && t->fx == fx && t->fy == fy) {
+    if (t && t->key == key_ && t->linear.a == linear.a && t->linear.b == linear.b &&
+        t->linear.c == linear.c && t->linear.d == linear.d && t->linear.tx == linear.tx &&
+        t->linear.ty == linear.ty) {
         t->placed.x = static_cast<int>(ox) + t->offsetX;
         t->placed.y = static_cast<int>(oy) + t->offsetY;
         return &t->placed;
     }
-    const Matrix linear{world.a, world.b, world.c, world.d, fx, fy};
     const Rect box = linear.transformRect(drawnBounds_);
     // A pixel of margin for the soft edges.
     const double pad = 2;
     const double x0 = std::floor(box.x - pad), y0 = std::floor(box.y - pad);
-    const double w = std::ceil(box.right() + pad) - x0, h = std::ceil(box.bottom() + pad) - y0;
-    if (!(w >= 1 && h >= 1) || w > 2048 || h > 2048 || w * h > 1024.0 * 1024.0) return nullptr;
-    const int iw = static_cast<int>(w), ih = static_cast<int>(h);
-
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, iw, ih);
-    cairo_t* cr = cairo_create(surf);
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, world.a, world.b, world.c, world.d, fx - x0, fy - y0);
-    cairo_set_matrix(cr, &m);
-    paint(cr);
-    cairo_destroy(cr);
-    ImagePtr image = imageFromSurface(surf, iw, ih);
-    cairo_surface_destroy(surf);
-    ++PictureCache::get().made;
+    ImagePtr image = picture(std::ceil(box.right() + pad) - x0, std::ceil(box.bottom() + pad) - y0,
+                             Matrix{world.a, world.b, world.c, world.d, fx - x0, fy - y0});
+    if (!image) return nullptr;
+    const int iw = image->width, ih = image->height;
 
     if (!t) {
         through_.p = std::make_unique<Through>();
@@ -654,12 +653,7 @@ const Graphics::Placed* Graphics::rasterThrough(const Matrix& world) const {
         t->placed.image = std::move(image);
     }
     t->key = key_;
-    t->a = world.a;
-    t->b = world.b;
-    t->c = world.c;
-    t->d = world.d;
-    t->fx = fx;
-    t->fy = fy;
+    t->linear = linear;
     t->offsetX = static_cast<int>(x0);
     t->offsetY = static_cast<int>(y0);
     t->placed.x = static_cast<int>(ox) + t->offsetX;

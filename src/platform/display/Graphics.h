@@ -127,6 +127,9 @@ class Graphics {
     void closeCurrent();
     void build() const;
     void paint(::_cairo* cr) const;  // the paths that show, through cr's transform
+    // A w x h picture of the paths that show, drawn through m (own
+    // coordinates to the picture's pixels); nullptr when too large.
+    ImagePtr picture(double w, double h, const Matrix& m) const;
 
     std::vector<Path> paths_;
     Fill fill_;
@@ -146,7 +149,7 @@ class Graphics {
     // starts without one, as it will be placed elsewhere.
     struct Through {
         std::uint64_t key = 0;
-        double a = 0, b = 0, c = 0, d = 0, fx = 0, fy = 0;
+        Matrix linear;                 // the transform with its whole-pixel offset taken out
         int offsetX = 0, offsetY = 0;  // the picture's corner from the whole-pixel origin
         Placed placed;
     };

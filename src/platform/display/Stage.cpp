@@ -196,6 +196,7 @@ struct FrameRecorder : Renderer {
         std::uint32_t textureVersion;
         Rect clip;  // width < 0: none
         Rect cover{0, 0, -1, -1};
+        Rect extent;  // where its vertices reach, within its clip (set by cullCovered)
         bool skipped = false;
     };
     // What one shown draw put on the screen: its content and where.
@@ -257,7 +258,7 @@ struct FrameRecorder : Renderer {
         double x1 = std::min(r.right(), c.right()), y1 = std::min(r.bottom(), c.bottom());
         return Rect{x0, y0, x1 - x0, y1 - y0};
     }
-    Rect extent(const Draw& d) const {
+    Rect extentOf(const Draw& d) const {
         BoundsBuilder bb;
         for (std::size_t i = 0; i < d.vertexCount; ++i) {
             const Vertex& v = vertices[d.firstVertex + i];
@@ -266,11 +267,12 @@ struct FrameRecorder : Renderer {
         return clipped(bb.rect(), d.clip);
     }
 
-    // Marks the draws that lie wholly under an opaque draw above them.
+    // Notes each draw's extent and marks the draws that lie wholly under an
+    // opaque draw above them.
     void cullCovered() {
         std::vector<Rect> covers;
         for (auto it = draws.rbegin(); it != draws.rend(); ++it) {
-            Rect e = extent(*it);
+            const Rect e = it->extent = extentOf(*it);
             if (e.width > 0 && e.height > 0) {
                 for (const Rect& c : covers) {
                     if (e.x >= c.x && e.y >= c.y && e.right() <= c.right() &&
@@ -288,7 +290,7 @@ struct FrameRecorder : Renderer {
     // The pixels a draw may touch: its extent rounded out, with a pixel of
     // room, within the stage; the whole stage when the extent is no number.
     PixelBox boxOf(const Draw& d) const {
-        Rect e = extent(d);
+        const Rect& e = d.extent;
         if (!std::isfinite(e.x) || !std::isfinite(e.y) || !std::isfinite(e.width) ||
             !std::isfinite(e.height))
             return stageBox;
@@ -369,17 +371,17 @@ struct FrameRecorder : Renderer {
         }
         for (; i < a.size(); ++i) boxes.push_back(a[i].box);
         for (; j < b.size(); ++j) boxes.push_back(b[j].box);
-        return merged(std::move(boxes));
+        return merged(boxes);
     }
 
     // Few boxes, none overlapping another: each costs a pass over the draws.
-    static std::vector<PixelBox> merged(std::vector<PixelBox> boxes) {
+    static std::vector<PixelBox> merged(const std::vector<PixelBox>& boxes) {
         constexpr std::size_t kMaxBoxes = 8;
         std::vector<PixelBox> out;
-        for (PixelBox b : boxes) {
-            if (b.empty()) continue;
+        // Adds b, absorbing every box it meets or nearly meets: neighbours
+        // and near misses are cheaper drawn as one.
+        auto add = [&out](PixelBox b) {
             for (std::size_t k = 0; k < out.size();) {
-                // Neighbours and near misses are cheaper drawn as one.
                 const PixelBox u = out[k].joined(b);
                 if (out[k].meets(b) || u.area() <= out[k].area() + b.area() + 4096) {
                     b = u;
@@ -390,7 +392,9 @@ struct FrameRecorder : Renderer {
                 }
             }
             out.push_back(b);
-        }
+        };
+        for (const PixelBox& b : boxes)
+            if (!b.empty()) add(b);
         while (out.size() > kMaxBoxes) {
             // Join the pair that grows least.
             std::size_t bi = 0, bj = 1;
@@ -404,10 +408,10 @@ struct FrameRecorder : Renderer {
                         bj = q;
                     }
                 }
-            out[bi] = out[bi].joined(out[bj]);
+            const PixelBox joined = out[bi].joined(out[bj]);
             out.erase(out.begin() + static_cast<std::ptrdiff_t>(bj));
-            // A join may now overlap a third box: settle again.
-            out = merged(std::move(out));
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(bi));
+            add(joined);  // it may now meet a third box
         }
         return out;
     }
